@@ -1,0 +1,381 @@
+// The game table: start-up, main loop and end, the spots, the stake, the
+// quick pick and wipe, the play with its draw, and the payout.
+#include "game/quorva.h"
+
+#include "game/concoff.h"
+#include "game/spots.h"
+#include "platform/platform.h"
+#include "present/pfnts.h"
+#include "present/ternscrn.h"
+
+namespace quorva {
+
+namespace {
+
+constexpr int kMessageFont = 6;
+constexpr int kAmountFont = 4;
+constexpr int kJackpotFont = 10;
+constexpr int kJackpotX = 508, kJackpotY = 260;
+
+void FillBand() { platform::FillBox(kBandX1, kBandY1, kBandX2, kBandY2, 1); }
+void FillBankBox() { platform::FillBox(518, 50, 605, 66, 0); }
+void FillBetBox() { platform::FillBox(518, 78, 598, 97, 0); }
+void FillWinningsBox() { platform::FillBox(518, 129, 602, 146, 0); }
+
+void WriteBank() { present::DrawFontText(521, 70, kAmountFont, 2, DollarText(bank)); }
+
+void WriteJackpot(int colour) {
+  present::DrawFontText(kJackpotX, kJackpotY, kJackpotFont, colour, DollarText(jackpot));
+}
+
+void WriteMessage(int y, int colour, std::string_view text) {
+  present::DrawFontText(23, y, kMessageFont, colour, text);
+}
+
+bool Holds(int card, int number) {
+  for (int slot = 1; slot <= 6; ++slot)
+    if (picks[card][slot] == number) return true;
+  return false;
+}
+
+// The spot animation of the quick pick and the wipe: pressed, a second,
+// raised, and the label in the given colour.
+void AnimateSpot(int card, int number, int labelColour) {
+  DrawSpot(card, number, 0, 7, 8);
+  platform::Pause(1);
+  DrawSpot(card, number, 7, 0, 8);
+  DrawSpotLabel(card, number, labelColour);
+}
+
+// The notes of a wipe, one per slot that holds a pick.
+constexpr std::string_view kWipeNotesCard1[7] = {"", "G", "f", "d", "e", "f", "e"};
+constexpr std::string_view kWipeNotes[7] = {"", "g", "f", "e", "d", "f", "e"};
+
+// The notes of the replay of the hits, one per ball.
+constexpr std::string_view kReplayNotes[7] = {"", "g", "f", "e", "d", "b", "a"};
+
+// The prizes by number of matches on one card; six matches win the jackpot.
+constexpr Money kPrizes[6] = {Money::Cents(0),   Money::Cents(0),   Money::Cents(50),
+                              Money::Cents(150), Money::Cents(875), Money::Cents(7500)};
+constexpr Money kJackpotReset = Money::Cents(100000);
+constexpr Money kJackpotIncrement = Money::Cents(1);
+
+struct Region {
+  int x1, x2, y1, y2;
+  void (*action)(int);
+  int card;
+};
+
+void Play(int) { RunPlay(); }
+
+// The thirteen button regions, tested in this order on every handled press.
+constexpr Region kRegions[13] = {
+    {21, 65, 25, 67, ToggleCard, 1},        {268, 311, 25, 67, ToggleCard, 2},
+    {23, 66, 282, 325, ToggleCard, 3},      {268, 312, 282, 325, ToggleCard, 4},
+    {22, 65, 74, 113, PressQuickPick, 1},   {267, 311, 74, 113, PressQuickPick, 2},
+    {21, 67, 331, 375, PressQuickPick, 3},  {267, 311, 331, 375, PressQuickPick, 4},
+    {21, 65, 120, 158, PressWipeCard, 1},   {268, 311, 120, 158, PressWipeCard, 2},
+    {21, 67, 379, 420, PressWipeCard, 3},   {267, 311, 379, 420, PressWipeCard, 4},
+    {508, 609, 422, 452, Play, 0},
+};
+
+}  // namespace
+
+std::string DollarText(Money amount) { return "$" + NumberText(amount); }
+
+void ClearGameState() {
+  for (auto& on : cardOn) on = 0;
+  for (auto& card : picks)
+    for (auto& slot : card) slot = 0;
+  for (auto& slot : drawn) slot = 0;
+  bet = bank = winnings = jackpot = Money{};
+  mouseX = mouseY = leftPresses = 0;
+  for (auto& v : spotX) v = 0;
+  for (auto& v : spotY) v = 0;
+}
+
+// --- start-up, main loop, end ------------------------------------------------
+
+void StartGame() {
+  LoadJackpot();
+  platform::OpenScreen();
+  bank = Money::Cents(10000);
+  for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, 0, 0, 0);
+  present::LoadPanels();
+  WriteJackpot(2);
+  cardOn[1] = -1;
+  cardOn[2] = cardOn[3] = cardOn[4] = 0;
+  DrawCardControls(1, -1);
+  DrawCardControls(2, 0);
+  DrawCardControls(3, 0);
+  DrawCardControls(4, 0);
+  bet = Money::Cents(50);
+  platform::ShowCursor();
+}
+
+bool MainLoopTurn() {
+  platform::ReadMouse(mouseX, mouseY);
+  leftPresses = platform::TakeLeftPresses();
+  if (leftPresses != 0) {
+    FillBand();
+    for (const Region& r : kRegions)
+      if (r.x1 <= mouseX && mouseX <= r.x2 && r.y1 <= mouseY && mouseY <= r.y2) r.action(r.card);
+    HitTestSpots();
+  }
+  return platform::ReadKey() != platform::kEscape;
+}
+
+void MainLoop() {
+  while (MainLoopTurn()) {
+  }
+}
+
+void QuitGame() {
+  platform::HideCursor();
+  SaveJackpot();
+  platform::EndProgram(0);
+}
+
+// --- spots --------------------------------------------------------------------
+
+void HitTestSpots() {
+  for (int card = 1; card <= 4; ++card) {
+    if (cardOn[card] != -1) continue;
+    platform::HideCursor();
+    for (int number = 1; number <= 25; ++number) {
+      const int k = 25 * (card - 1) + number;
+      if (spotX[2 * k - 1] <= mouseX && mouseX <= spotX[2 * k] && spotY[2 * k - 1] <= mouseY &&
+          mouseY <= spotY[2 * k]) {
+        platform::PlayNotes("d");
+        DrawSpot(card, number, 0, 7, 8);
+        platform::Pause(1);
+        DrawSpot(card, number, 7, 0, 8);
+        platform::PlayNotes("e");
+        TogglePick(card, number);
+      }
+    }
+    platform::ShowCursor();
+  }
+}
+
+void TogglePick(int card, int number) {
+  for (int slot = 1; slot <= 6; ++slot) {
+    if (picks[card][slot] == number) {
+      picks[card][slot] = 0;
+      DrawSpotLabel(card, number, 0);
+      return;
+    }
+  }
+  bool full = true;
+  for (int slot = 1; slot <= 6; ++slot)
+    if (picks[card][slot] <= 0) full = false;
+  if (full) {
+    FillBand();
+    WriteMessage(255, 14, "Six Spots Allready Selected !");
+    DrawSpotLabel(card, number, 0);
+    return;
+  }
+  for (int slot = 1; slot <= 6; ++slot) {
+    if (picks[card][slot] == 0) {
+      picks[card][slot] = static_cast<std::int16_t>(number);
+      DrawSpotLabel(card, number, 14);
+      return;
+    }
+  }
+}
+
+// --- the stake ------------------------------------------------------------------
+
+void UpdateBet() {
+  static constexpr const char* kBetTexts[5] = {"Bet $ .00", "Bet $ .50", "Bet $1.00",
+                                               "Bet $1.50", "Bet $2.00"};
+  FillBetBox();
+  int on = 0;
+  for (int card = 1; card <= 4; ++card)
+    if (cardOn[card] == -1) ++on;
+  bet = Money::Cents(50 * on);
+  present::DrawFontText(521, 100, kAmountFont, 4, kBetTexts[on]);
+}
+
+// --- quick pick and wipe --------------------------------------------------------
+
+void QuickPick(int card) {
+  for (int slot = 1; slot <= 6; ++slot) {
+    const int n = picks[card][slot];
+    if (n > 0) AnimateSpot(card, n, 0);
+    platform::PlayNotes(pickNotes[slot]);
+  }
+  for (int slot = 1; slot <= 6; ++slot) {
+    int n;
+    bool duplicate;
+    do {
+      platform::Reseed();
+      float r = platform::NextRandom() * 26.0f;
+      if (r <= 1.0f) r = 1.0f;
+      if (r >= 25.0f) r = 25.0f;
+      n = static_cast<int>(r);
+      picks[card][slot] = static_cast<std::int16_t>(n);
+      duplicate = false;
+      if (slot >= 2)
+        for (int other = 1; other <= 6; ++other)
+          if (other != slot && picks[card][other] == n) duplicate = true;
+    } while (duplicate);
+    AnimateSpot(card, n, 14);
+    platform::PlayNotes(pickNotes[slot]);
+  }
+}
+
+void WipeCard(int card) {
+  const std::string_view* notes = card == 1 ? kWipeNotesCard1 : kWipeNotes;
+  for (int slot = 1; slot <= 6; ++slot) {
+    const int n = picks[card][slot];
+    if (n > 0) {
+      platform::PlayNotes(notes[slot]);
+      AnimateSpot(card, n, 0);
+    }
+  }
+  for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
+}
+
+// --- the play ---------------------------------------------------------------------
+
+void DrawPlayButtonPressed() {
+  platform::FillBox(507, 418, 611, 458, 0);
+  platform::FillBox(510, 421, 611, 460, 7);
+  platform::FillBox(510, 421, 609, 458, 8);
+  present::DrawFontText(530, 442, kAmountFont, 0, "Play");
+  present::DrawFontText(512, 457, kAmountFont, 0, "Quorva");
+}
+
+void DrawPlayButtonRaised() {
+  platform::FillBox(507, 418, 611, 458, 7);
+  platform::FillBox(509, 420, 611, 460, 0);
+  platform::FillBox(509, 420, 609, 458, 8);
+  present::DrawFontText(530, 442, kAmountFont, 0, "Play");
+  present::DrawFontText(512, 457, kAmountFont, 0, "Quorva");
+}
+
+void RunPlay() {
+  platform::HideCursor();
+  DrawPlayButtonPressed();
+  bool refused = false;
+  for (int card = 1; card <= 4 && !refused; ++card) {
+    if (cardOn[card] != -1) continue;
+    for (int slot = 1; slot <= 6; ++slot) {
+      if (picks[card][slot] == 0) {
+        FillBand();
+        WriteMessage(250, 14, "A Card Is On Must Have Six Spots");
+        platform::ShowCursor();
+        refused = true;
+        break;
+      }
+    }
+  }
+  if (!refused) {
+    bool anyOn = false;
+    for (int card = 1; card <= 4; ++card)
+      if (cardOn[card] == -1) anyOn = true;
+    if (!anyOn) {
+      FillBand();
+      WriteMessage(250, 14, "One Card Must Remain On !!");
+      refused = true;
+    }
+  }
+  if (!refused) {
+    FillBand();
+    FillWinningsBox();
+    FillBankBox();
+    bank -= bet;
+    WriteBank();
+    DrawBalls();
+    FillBankBox();
+    bank += winnings;
+    WriteBank();
+  }
+  platform::ShowCursor();
+  DrawPlayButtonRaised();
+}
+
+void DrawBalls() {
+  constexpr int kBallY = 237;
+  constexpr int kRadius = 29;
+  for (int i = 1; i <= 6; ++i) {
+    // Roll in from the right; every position is shown for one frame.
+    for (float b = 1; b <= static_cast<float>(497 - 70 * i); b += 18) {
+      const int x = 467 - static_cast<int>(b);
+      platform::DrawCircle(x, kBallY, kRadius, 0);
+      platform::FloodFill(x, kBallY, 0, 0);
+      platform::ShowFrame();
+      platform::FloodFill(x, kBallY, 1, 1);
+    }
+    const int restX = 70 * i - 30;
+    platform::DrawCircle(restX, kBallY, kRadius, 0);
+    platform::FloodFill(restX, 230, 0, 0);
+
+    int n;
+    bool duplicate;
+    do {
+      platform::Reseed();
+      const float r = platform::NextRandom();
+      const float v = static_cast<float>(static_cast<double>(r) * 25.0 + 1.0);
+      n = static_cast<int>(v);
+      drawn[i] = static_cast<std::int16_t>(n);
+      duplicate = false;
+      if (i >= 2)
+        for (int other = 1; other <= 6; ++other)
+          if (other != i && drawn[other] == n) duplicate = true;
+    } while (duplicate);
+
+    present::DrawFontText(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, kMessageFont, 4, NumberText(n));
+
+    for (int k = 1; k <= 4; ++k) {
+      if (cardOn[k] != -1 || !Holds(k, n)) continue;
+      DrawSpot(k, n, 0, 7, 2);
+      platform::Pause(1);
+      DrawSpot(k, n, 7, 0, 4);
+      DrawSpotLabel(k, n, 14);
+    }
+    platform::PlayNotes(pickNotes[i]);
+  }
+
+  PayWinnings();
+
+  for (int i = 1; i <= 6; ++i) {
+    const int n = drawn[i];
+    for (int k = 1; k <= 4; ++k) {
+      if (cardOn[k] != -1 || !Holds(k, n)) continue;
+      DrawSpot(k, n, 0, 7, 2);
+      platform::Pause(1);
+      DrawSpot(k, n, 7, 0, 8);
+      DrawSpotLabel(k, n, 14);
+    }
+    platform::PlayNotes(kReplayNotes[i]);
+  }
+  for (auto& slot : drawn) slot = 0;
+}
+
+void PayWinnings() {
+  winnings = Money{};
+  Money prize[5];
+  for (int k = 1; k <= 4; ++k) {
+    int matches = 0;
+    if (cardOn[k] == -1)
+      for (int i = 1; i <= 6; ++i)
+        if (Holds(k, drawn[i])) ++matches;
+    prize[k] = matches == 6 ? jackpot : kPrizes[matches];
+  }
+  FillBand();
+  // Summed exactly: a jackpot of any size is paid to the last unit.
+  winnings = prize[1] + prize[2] + prize[3] + prize[4];
+  if (winnings > Money{})
+    WriteMessage(250, 2, "Total Won   $" + NumberText(winnings) + "             WOW !");
+  else
+    WriteMessage(250, 4, "Ooooh!      Not Again    OOPS!");
+  present::DrawFontText(521, 150, kAmountFont, 2, "  $ " + NumberText(winnings));
+  WriteJackpot(0);
+  if (winnings >= jackpot) jackpot = kJackpotReset;
+  jackpot += kJackpotIncrement;
+  WriteJackpot(2);
+}
+
+}  // namespace quorva

@@ -1,0 +1,57 @@
+// The game table: its state, start-up, main loop and end, and the actions of
+// the spots, the stake, the quick pick and wipe, the play and the payout.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/jackpot.h"
+
+namespace quorva {
+
+// --- game state (indexed from 1, as the cards and slots are numbered) -----
+inline std::int16_t cardOn[5];      // -1 on, 0 off
+inline std::int16_t picks[5][7];    // spot number 1-25, 0 = empty slot
+inline Money bet;
+inline Money bank;
+inline Money winnings;
+inline Money jackpot;
+inline std::int16_t drawn[7];       // 0 outside a play
+inline int mouseX;
+inline int mouseY;
+inline int leftPresses;
+
+// Every number and amount back to 0, as at program start.
+void ClearGameState();
+
+// The note strings of the six pick slots.
+inline constexpr std::string_view pickNotes[7] = {"", "c", "d", "e", "f", "g", "c"};
+
+// The message strip between the upper and the lower cards.
+inline constexpr int kBandX1 = 1, kBandY1 = 208, kBandX2 = 490, kBandY2 = 266;
+
+// --- the three phases of a run --------------------------------------------
+void StartGame();
+void MainLoop();
+[[noreturn]] void QuitGame();
+// One turn of the main loop; false when it read Escape.
+bool MainLoopTurn();
+
+// --- actions ---------------------------------------------------------------
+void HitTestSpots();
+void TogglePick(int card, int number);
+void UpdateBet();
+void QuickPick(int card);
+void WipeCard(int card);
+void RunPlay();
+void DrawBalls();
+void PayWinnings();
+
+// The Play button as it rests and as it is held down.
+void DrawPlayButtonRaised();
+void DrawPlayButtonPressed();
+
+// "$" followed by the number text, as the bank and the jackpot are written.
+std::string DollarText(Money amount);
+
+}  // namespace quorva

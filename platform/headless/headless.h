@@ -1,0 +1,67 @@
+// The headless backend's controls, for tests and tools: a virtual clock,
+// scripted presses and keys, a log of notes and of the cursor, and the
+// framebuffer as PNG. The game itself never includes this.
+//
+// The clock only moves when the game waits: Pause and PlayNotes advance it by
+// their exact durations, ShowFrame by one display frame, and the main loop's
+// idle poll jumps to the next scripted event. When the script has nothing
+// left and nothing is pending, the idle poll types Escape, so a scripted run
+// always ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::headless {
+
+enum class Button { kLeft, kRight };
+
+struct Note {
+  char letter;
+  int frequency;
+  double start;  // virtual seconds since midnight
+};
+
+struct CursorEvent {
+  bool show;     // ShowCursor (true) or HideCursor (false)
+  bool visible;  // the cursor's state afterwards
+  double time;
+};
+
+// Thrown by EndProgram and, after its report, by Fatal.
+struct Ended {
+  int status;
+  std::string error;   // empty for an ordinary end
+  std::string module;
+};
+
+// Everything back to a fresh machine: screen closed and black, cursor hidden,
+// generator at its start state, no script, empty logs, clock at `timeOfDay`.
+void Reset(double timeOfDay = 0.0);
+
+void SetTime(double secondsSinceMidnight);
+double Now();
+
+// A press of the button at (x, y) at the virtual time; the cursor moves
+// there at that moment.
+void ScriptPress(int x, int y, double time, Button button = Button::kLeft);
+// A key going down at the virtual time.
+void ScriptKey(int code, double time);
+// Whether scripted events are still to come.
+bool ScriptPending();
+
+const std::vector<Note>& Notes();
+std::string NoteLetters();  // the letters of the note log, in order
+void ClearNotes();
+const std::vector<CursorEvent>& CursorLog();
+void ClearCursorLog();
+int FramesShown();
+
+// The framebuffer as an indexed PNG in the standard palette.
+bool WritePng(const std::string& path);
+// Reads a 640 x 480 PNG whose colours all belong to the palette into colour
+// numbers; false when it cannot.
+bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours);
+
+}  // namespace platform::headless

@@ -1,0 +1,200 @@
+// The shared framebuffer operations, the generator and the headless clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+using platform::GetPixel;
+
+class Platform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::headless::Reset(0.0);
+    platform::OpenScreen();
+  }
+  static int Count(int colour) {
+    int n = 0;
+    for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i)
+      n += platform::Pixels()[i] == colour;
+    return n;
+  }
+};
+
+TEST_F(Platform, GeneratorGivesItsKnownNumbers) {
+  EXPECT_NEAR(platform::NextRandom(), 0.7055475, 5e-8);
+  EXPECT_NEAR(platform::NextRandom(), 0.5334240, 5e-8);
+  EXPECT_NEAR(platform::NextRandom(), 0.5795186, 5e-8);
+}
+
+TEST_F(Platform, ReseedMixesTheClockIntoTheState) {
+  platform::headless::SetTime(43200.5);
+  platform::Reseed();
+  EXPECT_NEAR(platform::NextRandom(), 0.7998011, 5e-8);
+}
+
+TEST_F(Platform, ReseedKeepsTheLowBitsSoRetriesDiffer) {
+  platform::headless::SetTime(1000.0);
+  std::set<float> seen;
+  for (int i = 0; i < 20; ++i) {
+    platform::Reseed();
+    seen.insert(platform::NextRandom());
+  }
+  EXPECT_GT(seen.size(), 15u);
+}
+
+TEST_F(Platform, FillBoxIncludesBothCornersInEitherOrderAndClips) {
+  platform::FillBox(12, 7, 10, 5, 4);
+  EXPECT_EQ(Count(4), 3 * 3);
+  EXPECT_EQ(GetPixel(10, 5), 4);
+  EXPECT_EQ(GetPixel(12, 7), 4);
+  EXPECT_EQ(GetPixel(13, 7), 0);
+  platform::FillBox(630, 470, 700, 900, 2);
+  EXPECT_EQ(Count(2), 10 * 10);
+  platform::FillBox(-5, -5, -1, -1, 3);
+  EXPECT_EQ(Count(3), 0);
+}
+
+TEST_F(Platform, CircleIsSymmetricInAllEightOctants) {
+  platform::DrawCircle(100, 100, 29, 15);
+  for (int dy = -29; dy <= 29; ++dy)
+    for (int dx = -29; dx <= 29; ++dx) {
+      const int p = GetPixel(100 + dx, 100 + dy);
+      ASSERT_EQ(p, GetPixel(100 - dx, 100 + dy)) << dx << "," << dy;
+      ASSERT_EQ(p, GetPixel(100 + dx, 100 - dy)) << dx << "," << dy;
+      ASSERT_EQ(p, GetPixel(100 + dy, 100 + dx)) << dx << "," << dy;
+    }
+  // Extremes are exactly the radius away; every plotted pixel lies on the ring.
+  EXPECT_EQ(GetPixel(129, 100), 15);
+  EXPECT_EQ(GetPixel(100, 71), 15);
+  EXPECT_EQ(GetPixel(130, 100), 0);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (GetPixel(x, y) == 15) {
+        const double d = std::hypot(x - 100, y - 100);
+        ASSERT_NEAR(d, 29.0, 0.75) << x << "," << y;
+      }
+}
+
+TEST_F(Platform, CircleIsClippedAtTheEdges) {
+  platform::DrawCircle(5, 5, 29, 9);
+  EXPECT_GT(Count(9), 0);
+  EXPECT_EQ(GetPixel(34, 5), 9);
+}
+
+TEST_F(Platform, FloodFillMakesADiscAndRemovesIt) {
+  platform::FillBox(0, 200, 300, 270, 1);
+  platform::DrawCircle(100, 237, 29, 0);
+  platform::FloodFill(100, 237, 0, 0);
+  const int disc = Count(0) - (640 * 480 - 301 * 71);
+  EXPECT_GT(disc, 2500);  // about pi * 29 * 29
+  EXPECT_LT(disc, 2900);
+  platform::FloodFill(100, 237, 1, 1);
+  EXPECT_EQ(Count(1), 301 * 71);
+}
+
+TEST_F(Platform, FloodFillIsFourConnected) {
+  // A diagonal wall of the border colour holds a 4-connected fill.
+  for (int i = 0; i < 50; ++i) platform::PlotPixel(i, 49 - i, 5);
+  platform::FloodFill(0, 0, 3, 5);
+  EXPECT_EQ(GetPixel(0, 0), 3);
+  EXPECT_EQ(GetPixel(48, 48), 0);
+  EXPECT_EQ(GetPixel(10, 10), 3);
+}
+
+TEST_F(Platform, FloodFillWithAnotherFillThanBorderEnds) {
+  platform::FillBox(10, 10, 20, 20, 6);
+  platform::FloodFill(15, 15, 2, 4);  // no border colour anywhere: whole screen
+  EXPECT_EQ(Count(2), 640 * 480);
+  platform::FloodFill(0, 0, 7, 2);  // starting on the border colour does nothing
+  EXPECT_EQ(Count(2), 640 * 480);
+}
+
+TEST_F(Platform, PutImageXorsAndRefusesWhatDoesNotFit) {
+  // A 9 x 2 image: row 0 all colour 5 (planes 0 and 2), row 1 colour 8 on
+  // its last pixel only.
+  const std::uint8_t rows[2 * 4 * 2] = {
+      0xFF, 0x80, 0x00, 0x00, 0xFF, 0x80, 0x00, 0x00,  // row 0: planes 0..3
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,  // row 1
+  };
+  platform::PlotPixel(3, 10, 1);
+  ASSERT_TRUE(platform::PutImage(0, 10, 9, 2, rows));
+  EXPECT_EQ(GetPixel(0, 10), 5);
+  EXPECT_EQ(GetPixel(3, 10), 4);  // 1 xor 5
+  EXPECT_EQ(GetPixel(8, 10), 5);
+  EXPECT_EQ(GetPixel(9, 10), 0);
+  EXPECT_EQ(GetPixel(8, 11), 8);
+  EXPECT_EQ(GetPixel(7, 11), 0);
+  EXPECT_TRUE(platform::PutImage(631, 478, 9, 2, rows));
+  EXPECT_FALSE(platform::PutImage(632, 478, 9, 2, rows));
+  EXPECT_FALSE(platform::PutImage(0, 479, 9, 2, rows));
+}
+
+TEST_F(Platform, CursorCounterNestsAndIgnoresSurplusShows) {
+  using platform::headless::CursorLog;
+  platform::ShowCursor();   // visible
+  platform::ShowCursor();   // surplus
+  platform::HideCursor();   // hidden
+  platform::HideCursor();   // hidden twice
+  platform::ShowCursor();   // still hidden
+  platform::ShowCursor();   // visible
+  const std::vector<bool> expected = {true, true, false, false, false, true};
+  ASSERT_EQ(CursorLog().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(CursorLog()[i].visible, expected[i]);
+}
+
+TEST_F(Platform, NotesAndPausesAdvanceTheVirtualClock) {
+  platform::headless::SetTime(100.0);
+  platform::PlayNotes("aB");
+  ASSERT_EQ(platform::headless::Notes().size(), 2u);
+  EXPECT_EQ(platform::headless::Notes()[0].frequency, 1760);
+  EXPECT_EQ(platform::headless::Notes()[1].frequency, 1976);
+  EXPECT_DOUBLE_EQ(platform::headless::Notes()[1].start, 100.5);
+  platform::Pause(1);
+  EXPECT_NEAR(platform::headless::Now(), 101.0 + 18.0 / 18.2, 1e-9);
+}
+
+TEST_F(Platform, PauseEndsAtAKeyAndLeavesItInTheBuffer) {
+  platform::headless::SetTime(10.0);
+  platform::headless::ScriptKey('x', 10.25);
+  platform::Pause(1);
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.25);
+  platform::Pause(1);  // the key is still there: no wait
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.25);
+  EXPECT_EQ(platform::ReadKey(), 'x');
+  EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
+}
+
+TEST_F(Platform, PressesBetweenPollsCountTogetherAtTheLatestPosition) {
+  platform::headless::ScriptPress(10, 20, 1.0);
+  platform::headless::ScriptPress(30, 40, 1.1, platform::headless::Button::kRight);
+  platform::headless::ScriptPress(50, 60, 1.2);
+  platform::headless::SetTime(2.0);
+  int x = 0, y = 0;
+  platform::ReadMouse(x, y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  EXPECT_EQ(platform::TakeLeftPresses(), 2);
+  EXPECT_EQ(platform::TakeLeftPresses(), 0);
+}
+
+TEST_F(Platform, TimeOfDayIsInHundredths) {
+  platform::headless::SetTime(86400.0 + 12.3456);
+  EXPECT_DOUBLE_EQ(platform::TimeOfDay(), 12.34);
+}
+
+TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
+  for (int c = 0; c < 16; ++c) platform::FillBox(c * 40, 0, c * 40 + 39, 479, c);
+  const std::string path = ::testing::TempDir() + "/quorva_roundtrip.png";
+  ASSERT_TRUE(platform::headless::WritePng(path));
+  std::vector<std::uint8_t> colours;
+  ASSERT_TRUE(platform::headless::ReadPng(path, colours));
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
+}
+
+}  // namespace
