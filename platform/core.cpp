@@ -175,15 +175,17 @@ void FloodFill(int x, int y, int fill, int border) {
   const std::uint8_t fillColour = core::Colour(fill);
   const std::uint8_t borderColour = core::Colour(border);
   if (framebuffer[y * kScreenWidth + x] == borderColour) return;
-  // Scan-line fill with an explicit stack and a visited map, so a fill whose
-  // colour differs from the border still ends and a whole-screen fill needs no
-  // deep recursion.
-  std::vector<std::uint8_t> seen(kScreenWidth * kScreenHeight, 0);
+  // Scan-line fill with an explicit stack, so a whole-screen fill needs no
+  // deep recursion. When the fill is the border colour (as the game always
+  // has it) a filled pixel closes itself; otherwise a visited map ends it.
+  std::vector<std::uint8_t> seen;
+  if (fillColour != borderColour) seen.assign(kScreenWidth * kScreenHeight, 0);
   std::vector<std::pair<int, int>> stack;
+  stack.reserve(256);
   stack.emplace_back(x, y);
   auto open = [&](int px, int py) {
     const int i = py * kScreenWidth + px;
-    return !seen[i] && framebuffer[i] != borderColour;
+    return framebuffer[i] != borderColour && (seen.empty() || !seen[i]);
   };
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -195,7 +197,7 @@ void FloodFill(int x, int y, int fill, int border) {
     while (right < kScreenWidth - 1 && open(right + 1, sy)) ++right;
     for (int px = left; px <= right; ++px) {
       const int i = sy * kScreenWidth + px;
-      seen[i] = 1;
+      if (!seen.empty()) seen[i] = 1;
       framebuffer[i] = fillColour;
     }
     for (int ny : {sy - 1, sy + 1}) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "platform/core.h"
 
@@ -32,6 +33,7 @@ struct State {
   std::vector<headless::Note> notes;
   std::vector<headless::CursorEvent> cursor;
   int frames = 0;
+  std::function<void(headless::Wait, std::string_view)> waitHook;
 };
 
 State state;
@@ -94,6 +96,7 @@ void ClearNotes() { state.notes.clear(); }
 const std::vector<CursorEvent>& CursorLog() { return state.cursor; }
 void ClearCursorLog() { state.cursor.clear(); }
 int FramesShown() { return state.frames; }
+void OnWait(std::function<void(Wait, std::string_view)> hook) { state.waitHook = std::move(hook); }
 
 bool WritePng(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -148,12 +151,14 @@ bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours) {
 }  // namespace headless
 
 void ShowFrame() {
+  if (state.waitHook) state.waitHook(headless::Wait::kFrame, {});
   state.now += core::kFrameSeconds;
   ++state.frames;
   ApplyDue();
 }
 
 void PlayNotes(std::string_view notes) {
+  if (state.waitHook) state.waitHook(headless::Wait::kNotes, notes);
   for (char letter : notes) {
     const int frequency = core::NoteFrequency(letter);
     if (frequency == 0) continue;
@@ -164,6 +169,7 @@ void PlayNotes(std::string_view notes) {
 }
 
 void Pause(int seconds) {
+  if (state.waitHook) state.waitHook(headless::Wait::kPause, {});
   ApplyDue();
   if (!state.keys.empty()) return;
   const double end = state.now + seconds * core::kPauseSecond;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::headless {
@@ -57,6 +59,11 @@ void ClearNotes();
 const std::vector<CursorEvent>& CursorLog();
 void ClearCursorLog();
 int FramesShown();
+// Called whenever the game waits, before the clock moves: at every Pause,
+// every PlayNotes (with its notes) and every ShowFrame, with the picture as
+// it stands. Reset clears it.
+enum class Wait { kPause, kNotes, kFrame };
+void OnWait(std::function<void(Wait, std::string_view notes)> hook);
 
 // The framebuffer as an indexed PNG in the standard palette.
 bool WritePng(const std::string& path);

@@ -1,0 +1,6 @@
+quorva_test(test_money ${CMAKE_CURRENT_SOURCE_DIR}/test_money.cpp)
+quorva_test(test_jackpot ${CMAKE_CURRENT_SOURCE_DIR}/test_jackpot.cpp)
+quorva_test(test_board ${CMAKE_CURRENT_SOURCE_DIR}/test_board.cpp)
+quorva_test(test_mainloop ${CMAKE_CURRENT_SOURCE_DIR}/test_mainloop.cpp)
+quorva_test(test_cards ${CMAKE_CURRENT_SOURCE_DIR}/test_cards.cpp)
+quorva_test(test_play ${CMAKE_CURRENT_SOURCE_DIR}/test_play.cpp)

@@ -1,0 +1,147 @@
+// A fresh folder with the game's data files, a fresh headless machine and a
+// fresh game state for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/quorva.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace quorva_test {
+
+namespace fs = std::filesystem;
+
+// A folder of its own, removed at the end; the test runs inside it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quorva-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  fs::path previous_;
+};
+
+inline void CopyDataFiles(const fs::path& to) {
+  for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+    fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, to / name,
+                  fs::copy_options::overwrite_existing);
+}
+
+inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs f, which must end the program, and returns how it ended.
+template <typename F>
+platform::headless::Ended EndOf(F&& f) {
+  try {
+    f();
+  } catch (const platform::headless::Ended& ended) {
+    return ended;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return {-1, {}, {}};
+}
+
+// The game in a folder holding its data files, at a fixed virtual time.
+class GameTest : public ::testing::Test {
+ protected:
+  static constexpr double kStartTime = 36000.0;  // 10:00:00
+
+  void SetUp() override {
+    CopyDataFiles(folder_.path());
+    platform::headless::Reset(kStartTime);
+    quorva::ClearGameState();
+  }
+
+  // Start-up, with the logs cleared afterwards.
+  void Start() {
+    quorva::StartGame();
+    platform::headless::ClearNotes();
+    platform::headless::ClearCursorLog();
+  }
+
+  // A left press at (x, y) now, handled by one turn of the main loop.
+  bool Press(int x, int y) {
+    platform::headless::ScriptPress(x, y, platform::headless::Now());
+    return quorva::MainLoopTurn();
+  }
+
+  // Presses the middle of a spot's painted square.
+  bool PressSpot(int card, int number) {
+    const int column = (number - 1) % 5, row = (number - 1) / 5;
+    const int left = (card == 1 || card == 3 ? 72 : 317) + 32 * column;
+    const int top = (card <= 2 ? 24 : 281) + 35 * row;
+    return Press(left + 19, top + 16);
+  }
+
+  static int Pixel(int x, int y) { return platform::GetPixel(x, y); }
+
+  using Picture = std::vector<std::uint8_t>;
+  static Picture Screen() {
+    return Picture(platform::Pixels(),
+                   platform::Pixels() + platform::kScreenWidth * platform::kScreenHeight);
+  }
+  static void Restore(const Picture& picture) {
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+      for (int x = 0; x < platform::kScreenWidth; ++x)
+        platform::PlotPixel(x, y, picture[y * platform::kScreenWidth + x]);
+  }
+  // How many pixels of a box differ between two pictures.
+  static int Differences(const Picture& a, const Picture& b, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        n += a[y * platform::kScreenWidth + x] != b[y * platform::kScreenWidth + x];
+    return n;
+  }
+  // The screen as it would be if `draw` ran on it now; the screen itself is
+  // left as it was.
+  template <typename F>
+  static Picture WhatIf(F&& draw) {
+    const Picture before = Screen();
+    draw();
+    Picture after = Screen();
+    Restore(before);
+    return after;
+  }
+
+  // How many pixels of a colour lie in a box (corners included).
+  static int CountIn(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += platform::GetPixel(x, y) == colour;
+    return n;
+  }
+
+  TempFolder folder_;
+};
+
+}  // namespace quorva_test

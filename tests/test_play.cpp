@@ -1,0 +1,298 @@
+// The play: validation, the stake, the rolling balls, the marks, the payout
+// and the jackpot.
+#include <array>
+#include <map>
+#include <set>
+
+#include "game/spots.h"
+#include "game_fixture.h"
+#include "present/pfnts.h"
+
+namespace {
+
+using namespace quorva_test;
+using platform::headless::NoteLetters;
+using platform::headless::OnWait;
+using platform::headless::Wait;
+using quorva::Money;
+
+class Play : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Start();
+  }
+  static void SetPicks(int card, std::array<int, 6> numbers) {
+    quorva::cardOn[card] = -1;
+    for (int slot = 1; slot <= 6; ++slot)
+      quorva::picks[card][slot] = static_cast<std::int16_t>(numbers[slot - 1]);
+  }
+  static void SetDrawn(std::array<int, 6> numbers) {
+    for (int i = 1; i <= 6; ++i) quorva::drawn[i] = static_cast<std::int16_t>(numbers[i - 1]);
+  }
+  static Picture Message(int colour, const std::string& text) {
+    return WhatIf([&] {
+      platform::FillBox(1, 208, 490, 266, 1);
+      present::DrawFontText(23, 250, 6, colour, text);
+    });
+  }
+  static int BandDifferences(const Picture& expected) {
+    return Differences(Screen(), expected, 1, 208, 490, 266);
+  }
+  // The box as it shows when filled black and the text written in it.
+  static int BoxDifferences(int x1, int y1, int x2, int y2, int tx, int ty, int font, int colour,
+                            const std::string& text) {
+    const Picture expected = WhatIf([&] {
+      platform::FillBox(x1, y1, x2, y2, 0);
+      present::DrawFontText(tx, ty, font, colour, text);
+    });
+    return Differences(Screen(), expected, x1, y1, x2, y2);
+  }
+  // Records the six numbers of every play, read at the first replay note.
+  void RecordDraws(std::vector<std::array<int, 6>>& draws) {
+    OnWait([&draws](Wait w, std::string_view notes) {
+      if (w != Wait::kNotes || notes != "g" || quorva::drawn[6] == 0) return;
+      std::array<int, 6> d{};
+      for (int i = 1; i <= 6; ++i) d[i - 1] = quorva::drawn[i];
+      draws.push_back(d);
+    });
+  }
+};
+
+TEST_F(Play, RefusedPlaysChangeNothingAndGiveOneMessage) {
+  const struct {
+    std::array<int, 4> on;  // cards 1-4
+    const char* message;
+  } cases[] = {
+      {{0, -1, -1, 0}, "A Card Is On Must Have Six Spots"},  // card 3 has four picks
+      {{-1, 0, 0, 0}, "A Card Is On Must Have Six Spots"},   // card 1 has none
+      {{0, 0, 0, 0}, "One Card Must Remain On !!"},
+  };
+  for (const auto& c : cases) {
+    for (int card = 1; card <= 4; ++card) {
+      for (int slot = 1; slot <= 6; ++slot) quorva::picks[card][slot] = 0;
+      quorva::cardOn[card] = static_cast<std::int16_t>(c.on[card - 1]);
+    }
+    if (c.on[1]) SetPicks(2, {1, 2, 3, 4, 5, 6});
+    if (c.on[2]) SetPicks(3, {7, 8, 9, 10, 0, 0});
+    quorva::jackpot = Money{777};
+    platform::headless::ClearNotes();
+    platform::headless::ClearCursorLog();
+    const int frames = platform::headless::FramesShown();
+    Press(550, 430);
+    EXPECT_EQ(quorva::bank, Money::Cents(10000)) << c.message;
+    EXPECT_EQ(quorva::jackpot, Money{777}) << c.message;
+    EXPECT_EQ(quorva::winnings, Money{}) << c.message;
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(quorva::drawn[i], 0);
+    EXPECT_EQ(NoteLetters(), "") << c.message;
+    EXPECT_EQ(platform::headless::FramesShown(), frames);
+    EXPECT_EQ(BandDifferences(Message(14, c.message)), 0) << c.message;
+    const Picture raised = WhatIf([] { quorva::DrawPlayButtonRaised(); });
+    EXPECT_EQ(Differences(Screen(), raised, 507, 418, 611, 460), 0);
+    EXPECT_TRUE(platform::headless::CursorLog().back().visible);
+  }
+}
+
+TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  quorva::jackpot = Money::Cents(100000);
+  std::vector<std::array<int, 6>> draws;
+  RecordDraws(draws);
+  Press(550, 430);
+  ASSERT_EQ(draws.size(), 1u);
+  const auto& d = draws[0];
+  EXPECT_EQ(std::set<int>(d.begin(), d.end()).size(), 6u);
+  int matches = 0;
+  for (int n : d) matches += n <= 6;
+  const std::int64_t prizes[7] = {0, 0, 5000, 15000, 87500, 750000, 10000000};
+  EXPECT_EQ(quorva::winnings.units, prizes[matches]);
+  EXPECT_EQ(quorva::bank.units, 1000000 - 5000 + prizes[matches]);
+  EXPECT_EQ(quorva::jackpot.units, 10000100);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(quorva::drawn[i], 0);
+  EXPECT_EQ(NoteLetters(), "cdefgcgfedba");
+  EXPECT_EQ(BoxDifferences(518, 50, 605, 66, 521, 70, 4, 2, quorva::DollarText(quorva::bank)), 0);
+  EXPECT_EQ(BoxDifferences(518, 129, 602, 146, 521, 150, 4, 2,
+                           "  $ " + quorva::NumberText(quorva::winnings)),
+            0);
+  // Every pick shows yellow on its ordinary raised face.
+  for (int n = 1; n <= 6; ++n) {
+    const int k = n;
+    EXPECT_EQ(Pixel(quorva::spotX[2 * k - 1] + 5, quorva::spotY[2 * k - 1] + 2), 8) << n;
+  }
+}
+
+TEST_F(Play, BallsRollInFromTheRightOneFrameAPosition) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  std::vector<int> centres;
+  OnWait([&](Wait w, std::string_view) {
+    if (w != Wait::kFrame) return;
+    int right = -1;
+    for (int x = 1; x <= 497; ++x)
+      if (Pixel(x, 237) == 0) right = x;
+    centres.push_back(right - 29);
+    EXPECT_EQ(Pixel(right - 29, 237), 0);
+    EXPECT_EQ(Pixel(right - 29, 208), 0);  // the disc fills the band's height
+    EXPECT_EQ(Pixel(right - 29, 266), 0);
+  });
+  Press(550, 430);
+  std::vector<int> expected;
+  for (int i = 1; i <= 6; ++i)
+    for (int b = 1; b <= 497 - 70 * i; b += 18) expected.push_back(467 - b);
+  EXPECT_EQ(expected.size(), 24u + 20 + 16 + 13 + 9 + 5);
+  EXPECT_EQ(centres, expected);
+}
+
+TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  std::vector<std::array<int, 6>> draws;
+  Picture beforePay;
+  OnWait([&](Wait w, std::string_view notes) {
+    if (w == Wait::kNotes && notes == "c" && quorva::drawn[6] != 0 && beforePay.empty()) {
+      beforePay = Screen();
+      std::array<int, 6> d{};
+      for (int i = 1; i <= 6; ++i) d[i - 1] = quorva::drawn[i];
+      draws.push_back(d);
+    }
+  });
+  Press(550, 430);
+  ASSERT_FALSE(beforePay.empty());
+  ASSERT_EQ(draws.size(), 1u);
+  const Picture expected = WhatIf([&] {
+    platform::FillBox(1, 208, 490, 266, 1);
+    for (int i = 1; i <= 6; ++i) {
+      platform::DrawCircle(70 * i - 30, 237, 29, 0);
+      platform::FloodFill(70 * i - 30, 237, 0, 0);
+      const int n = draws[0][i - 1];
+      present::DrawFontText(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, 6, 4, quorva::NumberText(std::int64_t{n}));
+    }
+  });
+  EXPECT_EQ(Differences(beforePay, expected, 1, 208, 490, 266), 0);
+}
+
+TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  SetPicks(2, {1, 2, 3, 4, 5, 6});
+  std::vector<std::pair<int, int>> greens;  // (card, number) green at each pause
+  OnWait([&](Wait w, std::string_view) {
+    if (w != Wait::kPause) return;
+    for (int card = 1; card <= 2; ++card)
+      for (int n = 1; n <= 6; ++n) {
+        const int k = 25 * (card - 1) + n;
+        if (Pixel(quorva::spotX[2 * k - 1] + 10, quorva::spotY[2 * k - 1] + 10) == 2)
+          greens.emplace_back(card, n);
+      }
+  });
+  Press(550, 430);
+  ASSERT_EQ(greens.size() % 4, 0u);
+  const std::size_t hits = greens.size() / 4;  // each hit: two cards, drawn and replayed
+  for (std::size_t h = 0; h < 2 * hits; h += 2) {
+    EXPECT_EQ(greens[h].first, 1);
+    EXPECT_EQ(greens[h + 1].first, 2);
+    EXPECT_EQ(greens[h].second, greens[h + 1].second);
+  }
+  // The replay marks the same spots in the same order.
+  for (std::size_t h = 0; h < 2 * hits; ++h) EXPECT_EQ(greens[h], greens[h + 2 * hits]);
+}
+
+TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
+  const struct {
+    std::int64_t jackpot;
+    std::vector<std::array<int, 6>> cards;
+    std::array<int, 6> drawn;
+    std::int64_t winnings;
+    std::int64_t jackpotAfter;
+  } cases[] = {
+      {123456700, {{1, 2, 3, 4, 5, 6}}, {6, 5, 4, 3, 2, 1}, 123456700, 10000100},
+      {123456700, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 6}, 246913400, 10000100},
+      {500000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 25}, 750000, 10000100},
+      {0, {{1, 2, 3, 4, 5, 6}}, {20, 21, 22, 23, 24, 25}, 0, 10000100},
+      {10000000, {{1, 2, 3, 4, 5, 6}}, {1, 21, 22, 23, 24, 25}, 0, 10000100},
+      {20000000, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {1, 2, 7, 8, 9, 25}, 20000, 20000100},
+      {20000000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 24, 25}, 87500, 20000100},
+      {-50000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 20, 21, 22, 23}, 5000, 10000100},
+  };
+  for (const auto& c : cases) {
+    for (int card = 1; card <= 4; ++card) {
+      quorva::cardOn[card] = 0;
+      for (int slot = 1; slot <= 6; ++slot) quorva::picks[card][slot] = 0;
+    }
+    for (std::size_t i = 0; i < c.cards.size(); ++i) SetPicks(static_cast<int>(i) + 1, c.cards[i]);
+    SetDrawn(c.drawn);
+    quorva::jackpot = Money{c.jackpot};
+    platform::FillBox(500, 200, 639, 270, 0);
+    present::DrawFontText(508, 260, 10, 2, quorva::DollarText(quorva::jackpot));
+    platform::FillBox(518, 129, 602, 146, 0);
+    quorva::PayWinnings();
+    EXPECT_EQ(quorva::winnings.units, c.winnings) << c.jackpot;
+    EXPECT_EQ(quorva::jackpot.units, c.jackpotAfter) << c.jackpot;
+    const std::string amount = quorva::NumberText(quorva::winnings);
+    EXPECT_EQ(BandDifferences(c.winnings > 0
+                                  ? Message(2, "Total Won   $" + amount + "             WOW !")
+                                  : Message(4, "Ooooh!      Not Again    OOPS!")),
+              0)
+        << c.jackpot;
+    EXPECT_EQ(BoxDifferences(518, 129, 602, 146, 521, 150, 4, 2, "  $ " + amount), 0);
+    // The old jackpot text is gone without a trace.
+    EXPECT_EQ(BoxDifferences(500, 200, 639, 270, 508, 260, 10, 2, quorva::DollarText(quorva::jackpot)),
+              0)
+        << c.jackpot;
+  }
+}
+
+TEST_F(Play, BankTextShowsTheStakeTakenDuringTheDraw) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  SetPicks(2, {7, 8, 9, 10, 11, 12});
+  quorva::bank = Money::Cents(20);
+  int differences = -1;
+  OnWait([&](Wait w, std::string_view) {
+    if (w == Wait::kFrame && differences < 0)
+      differences = BoxDifferences(518, 50, 605, 66, 521, 70, 4, 2, "$-.8");
+  });
+  Press(550, 430);
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(quorva::bank, Money::Cents(-80) + quorva::winnings);
+}
+
+TEST_F(Play, DrawsAreDistinctAndEvenOverManyClockReadings) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  std::vector<std::array<int, 6>> draws;
+  RecordDraws(draws);
+  std::uint32_t seed = 99;
+  const int plays = 1500;
+  for (int p = 0; p < plays; ++p) {
+    seed = seed * 1103515245u + 12345u;
+    platform::headless::SetTime((seed >> 8) % 8640000 / 100.0);
+    quorva::RunPlay();
+  }
+  ASSERT_EQ(draws.size(), static_cast<std::size_t>(plays));
+  std::map<int, int> counts;
+  for (const auto& d : draws) {
+    ASSERT_EQ(std::set<int>(d.begin(), d.end()).size(), 6u);
+    for (int n : d) {
+      ASSERT_GE(n, 1);
+      ASSERT_LE(n, 25);
+      ++counts[n];
+    }
+  }
+  const double mean = plays * 6 / 25.0;
+  for (int n = 1; n <= 25; ++n) {
+    EXPECT_GT(counts[n], mean * 0.8) << n;
+    EXPECT_LT(counts[n], mean * 1.2) << n;
+  }
+  EXPECT_EQ(quorva::jackpot.units % 100, 0);
+}
+
+TEST_F(Play, GoldenPictureAtTheEndOfAPlay) {
+  Press(40, 90);  // quick pick card 1
+  Press(550, 430);
+  const std::string golden = std::string(QUORVA_SOURCE_DIR) + "/tests/golden/play.png";
+  if (std::getenv("QUORVA_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(platform::headless::WritePng(golden));
+  }
+  std::vector<std::uint8_t> expected;
+  ASSERT_TRUE(platform::headless::ReadPng(golden, expected)) << golden;
+  EXPECT_EQ(Differences(expected, Screen(), 0, 0, 639, 479), 0)
+      << "rerun with QUORVA_UPDATE_GOLDEN=1 after a deliberate change, and look at the picture";
+}
+
+}  // namespace
