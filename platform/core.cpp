@@ -170,48 +170,93 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
   }
 }
 
+namespace {
+
+// Span fill with an explicit stack, so a whole-screen fill needs no deep
+// recursion. Each span remembers the span it was found from, so the row it
+// came from is scanned again only where the new span reaches past it. When
+// the fill is the border colour (as the game always has it) a filled pixel
+// closes itself; otherwise the visited map ends the fill.
+template <bool kVisited>
+void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour,
+              std::uint8_t* visited) {
+  std::uint8_t* const fb = framebuffer;
+  auto open = [&](const std::uint8_t* row, int x) {
+    if constexpr (kVisited) {
+      return row[x] != borderColour && !visited[(row - fb) + x];
+    } else {
+      return row[x] != borderColour;
+    }
+  };
+  struct Span {
+    int x, y;           // a pixel of the span to fill
+    int dy;             // the direction away from the parent span
+    int parentLeft, parentRight;
+  };
+  thread_local std::vector<Span> stack;
+  stack.clear();
+  stack.push_back({x0, y0, 1, x0, x0});
+  bool first = true;
+  // Pushes a seed for every run of open pixels of row y in [from, to].
+  auto scan = [&](int y, int from, int to, int dy, int left, int right) {
+    if (y < 0 || y >= kScreenHeight || from > to) return;
+    const std::uint8_t* row = fb + y * kScreenWidth;
+    for (int x = from; x <= to; ++x) {
+      if (!open(row, x)) continue;
+      stack.push_back({x, y, dy, left, right});
+      if constexpr (kVisited) {
+        while (x < to && open(row, x + 1)) ++x;
+      } else {
+        const void* end = std::memchr(row + x, borderColour, static_cast<std::size_t>(to - x + 1));
+        x = end ? static_cast<int>(static_cast<const std::uint8_t*>(end) - row) : to;
+      }
+    }
+  };
+  while (!stack.empty()) {
+    const Span s = stack.back();
+    stack.pop_back();
+    std::uint8_t* row = fb + s.y * kScreenWidth;
+    if (!open(row, s.x)) continue;
+    int left = s.x;
+    int right = s.x;
+    if constexpr (kVisited) {
+      while (left > 0 && open(row, left - 1)) --left;
+      while (right < kScreenWidth - 1 && open(row, right + 1)) ++right;
+    } else {
+      const void* before = memrchr(row, borderColour, static_cast<std::size_t>(s.x));
+      left = before ? static_cast<int>(static_cast<const std::uint8_t*>(before) - row) + 1 : 0;
+      const void* after =
+          std::memchr(row + s.x, borderColour, static_cast<std::size_t>(kScreenWidth - s.x));
+      right = after ? static_cast<int>(static_cast<const std::uint8_t*>(after) - row) - 1
+                    : kScreenWidth - 1;
+    }
+    const auto length = static_cast<std::size_t>(right - left + 1);
+    std::memset(row + left, fillColour, length);
+    if constexpr (kVisited) std::memset(visited + (row - fb) + left, 1, length);
+    // Onwards, the whole span; back towards the parent, only past its ends.
+    scan(s.y + s.dy, left, right, s.dy, left, right);
+    if (first) {
+      first = false;
+      scan(s.y - s.dy, left, right, -s.dy, left, right);
+    } else {
+      scan(s.y - s.dy, left, s.parentLeft - 1, -s.dy, left, right);
+      scan(s.y - s.dy, s.parentRight + 1, right, -s.dy, left, right);
+    }
+  }
+}
+
+}  // namespace
+
 void FloodFill(int x, int y, int fill, int border) {
   if (!core::OnScreen(x, y)) return;
   const std::uint8_t fillColour = core::Colour(fill);
   const std::uint8_t borderColour = core::Colour(border);
   if (framebuffer[y * kScreenWidth + x] == borderColour) return;
-  // Scan-line fill with an explicit stack, so a whole-screen fill needs no
-  // deep recursion. When the fill is the border colour (as the game always
-  // has it) a filled pixel closes itself; otherwise a visited map ends it.
-  std::vector<std::uint8_t> seen;
-  if (fillColour != borderColour) seen.assign(kScreenWidth * kScreenHeight, 0);
-  std::vector<std::pair<int, int>> stack;
-  stack.reserve(256);
-  stack.emplace_back(x, y);
-  auto open = [&](int px, int py) {
-    const int i = py * kScreenWidth + px;
-    return framebuffer[i] != borderColour && (seen.empty() || !seen[i]);
-  };
-  while (!stack.empty()) {
-    auto [sx, sy] = stack.back();
-    stack.pop_back();
-    if (!open(sx, sy)) continue;
-    int left = sx;
-    while (left > 0 && open(left - 1, sy)) --left;
-    int right = sx;
-    while (right < kScreenWidth - 1 && open(right + 1, sy)) ++right;
-    for (int px = left; px <= right; ++px) {
-      const int i = sy * kScreenWidth + px;
-      if (!seen.empty()) seen[i] = 1;
-      framebuffer[i] = fillColour;
-    }
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= kScreenHeight) continue;
-      bool inRun = false;
-      for (int px = left; px <= right; ++px) {
-        if (open(px, ny)) {
-          if (!inRun) stack.emplace_back(px, ny);
-          inRun = true;
-        } else {
-          inRun = false;
-        }
-      }
-    }
+  if (fillColour == borderColour) {
+    ScanFill<false>(x, y, fillColour, borderColour, nullptr);
+  } else {
+    std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
+    ScanFill<true>(x, y, fillColour, borderColour, visited.data());
   }
   ++core::generation;
 }

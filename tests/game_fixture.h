@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,10 +43,13 @@ class TempFolder {
   fs::path previous_;
 };
 
+// The game's data files, from data/ of the sources or, to try other
+// pictures or fonts, from the folder named by QUORVA_DATA_DIR.
 inline void CopyDataFiles(const fs::path& to) {
+  const char* other = std::getenv("QUORVA_DATA_DIR");
+  const fs::path from = other ? fs::path(other) : fs::path(QUORVA_SOURCE_DIR) / "data";
   for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
-    fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, to / name,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
 }
 
 inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {

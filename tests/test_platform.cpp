@@ -115,6 +115,55 @@ TEST_F(Platform, FloodFillWithAnotherFillThanBorderEnds) {
   EXPECT_EQ(Count(2), 640 * 480);
 }
 
+// A plain breadth-first fill to hold the span fill against.
+std::vector<std::uint8_t> ReferenceFill(std::vector<std::uint8_t> pixels, int x, int y, int fill,
+                                        int border) {
+  const int w = platform::kScreenWidth, h = platform::kScreenHeight;
+  std::vector<std::uint8_t> seen(pixels.size(), 0);
+  if (pixels[y * w + x] == border) return pixels;
+  std::vector<int> queue = {y * w + x};
+  seen[y * w + x] = 1;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const int i = queue[q];
+    pixels[i] = static_cast<std::uint8_t>(fill);
+    const int px = i % w, py = i / w;
+    const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[0] >= w || n[1] < 0 || n[1] >= h) continue;
+      const int j = n[1] * w + n[0];
+      if (seen[j] || pixels[j] == border) continue;
+      seen[j] = 1;
+      queue.push_back(j);
+    }
+  }
+  return pixels;
+}
+
+TEST_F(Platform, FloodFillMatchesAPlainFillOnMazes) {
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 12; ++round) {
+    platform::OpenScreen();
+    // Walls of colour 4 and scattered pixels of other colours.
+    for (int i = 0; i < 400; ++i) {
+      const int x = static_cast<int>(next() % 640), y = static_cast<int>(next() % 480);
+      const int len = static_cast<int>(next() % 120);
+      if (next() & 1)
+        platform::FillBox(x, y, x + len, y, 4);
+      else
+        platform::FillBox(x, y, x, y + len, 4);
+      platform::PlotPixel(static_cast<int>(next() % 640), static_cast<int>(next() % 480),
+                          static_cast<int>(next() % 16));
+    }
+    const int fill = round % 2 ? 4 : 9;  // the border itself, or another colour
+    const int sx = static_cast<int>(next() % 640), sy = static_cast<int>(next() % 480);
+    const std::vector<std::uint8_t> before(platform::Pixels(), platform::Pixels() + 640 * 480);
+    const auto expected = ReferenceFill(before, sx, sy, fill, 4);
+    platform::FloodFill(sx, sy, fill, 4);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), platform::Pixels())) << round;
+  }
+}
+
 TEST_F(Platform, PutImageXorsAndRefusesWhatDoesNotFit) {
   // A 9 x 2 image: row 0 all colour 5 (planes 0 and 2), row 1 colour 8 on
   // its last pixel only.

@@ -240,6 +240,7 @@ TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
 }
 
 TEST_F(Play, BankTextShowsTheStakeTakenDuringTheDraw) {
+  Press(280, 40);  // card 2 on: the stake is 1.00
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   SetPicks(2, {7, 8, 9, 10, 11, 12});
   quorva::bank = Money::Cents(20);
