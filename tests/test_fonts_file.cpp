@@ -1,0 +1,285 @@
+// The game's font file, data/quorva.fon, read back through FreeType and
+// measured on the drawn ink where the game writes its texts: fonts 4 (captions,
+// spot numbers, amounts), 6 (messages, ball numbers) and 10 (the jackpot).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_WINFONTS_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/spots.h"
+#include "game_fixture.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "present/fontb.h"
+#include "present/pfnts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using present::DrawFontText;
+
+const fs::path kFontFile = fs::path(QUORVA_SOURCE_DIR) / "data" / "quorva.fon";
+
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.x1 << ", " << b.y1 << ")-(" << b.x2 << ", " << b.y2 << ")";
+}
+
+class GameFont : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(kFontFile, folder_.path() / "quorva.fon");
+    platform::headless::Reset();
+    platform::OpenScreen();
+  }
+
+  // The pixels of a colour, and the box around them.
+  struct Ink {
+    std::vector<std::pair<int, int>> pixels;
+    Box box{1 << 20, 1 << 20, -1, -1};
+    double CentreX() const { return (box.x1 + box.x2) / 2.0; }
+    double CentreY() const { return (box.y1 + box.y2) / 2.0; }
+    bool Inside(const Box& b) const {
+      return !pixels.empty() && box.x1 >= b.x1 && box.x2 <= b.x2 && box.y1 >= b.y1 &&
+             box.y2 <= b.y2;
+    }
+  };
+  static Ink InkOf(int colour) {
+    Ink ink;
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+      for (int x = 0; x < platform::kScreenWidth; ++x)
+        if (platform::GetPixel(x, y) == colour) {
+          ink.pixels.emplace_back(x, y);
+          ink.box = {std::min(ink.box.x1, x), std::min(ink.box.y1, y), std::max(ink.box.x2, x),
+                     std::max(ink.box.y2, y)};
+        }
+    return ink;
+  }
+  // The ink of one text written alone on a black screen.
+  static Ink Text(int x, int y, int font, const std::string& text) {
+    platform::OpenScreen();
+    DrawFontText(x, y, font, 15, text);
+    return InkOf(15);
+  }
+
+  quorva_test::TempFolder folder_;
+};
+
+TEST(GameFontFile, HoldsTenVersionTwoRasterFontsWithThePrintableCharacters) {
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face probe;
+  ASSERT_EQ(FT_New_Face(library, kFontFile.c_str(), -1, &probe), 0);
+  EXPECT_EQ(probe->num_faces, 10);
+  const long faces = probe->num_faces;
+  FT_Done_Face(probe);
+  for (long i = 0; i < faces; ++i) {
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, kFontFile.c_str(), i, &face), 0) << "font " << i + 1;
+    FT_WinFNT_HeaderRec h;
+    ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
+    EXPECT_EQ(h.version, 0x200) << "font " << i + 1;
+    EXPECT_EQ(h.file_type, 0) << "font " << i + 1;
+    EXPECT_LE(h.first_char, 32);
+    EXPECT_GE(h.last_char, 126);
+    EXPECT_EQ(h.first_char + h.default_char, '?');
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(h.copyright), 60).find("Adobe"),
+              std::string::npos);
+    // Every printable character has a glyph with ink, all but the blank.
+    ASSERT_EQ(FT_Set_Charmap(face, face->charmaps[0]), 0);
+    for (int c = 33; c <= 126; ++c) {
+      ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT), 0);
+      const FT_Bitmap& b = face->glyph->bitmap;
+      EXPECT_EQ(static_cast<int>(b.rows), h.pixel_height);
+      bool ink = false;
+      for (unsigned r = 0; r < b.rows; ++r)
+        for (int byte = 0; byte < b.pitch; ++byte)
+          ink |= b.buffer[r * static_cast<unsigned>(b.pitch) + static_cast<unsigned>(byte)] != 0;
+      EXPECT_TRUE(ink) << "font " << i + 1 << " char " << c;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+TEST_F(GameFont, FontFourHasEvenDigitsCentredOnEverySpot) {
+  present::fontb::FontList fonts;
+  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
+  const int digit = fonts.TextWidth(4, "0");
+  EXPECT_GE(digit, 9);
+  EXPECT_LE(digit, 10);
+  for (char c = '1'; c <= '9'; ++c) EXPECT_EQ(fonts.TextWidth(4, std::string(1, c)), digit) << c;
+
+  for (int card = 1; card <= 4; ++card)
+    for (int number = 1; number <= 25; ++number) {
+      platform::OpenScreen();
+      quorva::DrawSpot(card, number, 7, 0, 8);
+      quorva::DrawSpotLabel(card, number, 14);
+      const int k = 25 * (card - 1) + number;
+      const Box square{quorva::spotX[2 * k - 1] + 4, quorva::spotY[2 * k - 1], quorva::spotX[2 * k],
+                       quorva::spotY[2 * k]};
+      const Box face{square.x1 + 1, square.y1 + 2, square.x2 - 2, square.y2 - 2};
+      const Ink label = InkOf(14);
+      EXPECT_TRUE(label.Inside(face)) << "card " << card << " spot " << number << ": " << label.box;
+      // Within a tenth of the square's width: the places differ by a pixel
+      // here and there, and a "1" carries its ink left of its cell's middle.
+      EXPECT_LE(std::abs(label.CentreX() - (square.x1 + square.x2) / 2.0), 3.0)
+          << "card " << card << " spot " << number << ": " << label.box << " on " << square;
+      EXPECT_LE(std::abs(label.CentreY() - (square.y1 + square.y2) / 2.0), 2.0)
+          << "card " << card << " spot " << number << ": " << label.box << " on " << square;
+    }
+}
+
+TEST_F(GameFont, FontFourCaptionsLieInsideTheirButtonFaces) {
+  // Caption places and the faces of both looks; a caption written in both
+  // looks must lie inside both.
+  struct Caption {
+    const char* text;
+    int x, y;
+    Box raised, pressed;
+  };
+  const Box none{0, 0, 639, 479};
+  const Caption captions[] = {
+      {"Card", 24, 48, {22, 25, 65, 67}, {22, 25, 66, 68}},
+      {"On", 30, 67, {22, 25, 65, 67}, none},
+      {"Off", 25, 67, none, {22, 25, 66, 68}},
+      {"Quick", 21, 95, {22, 74, 65, 113}, {22, 74, 66, 114}},
+      {"Pick", 26, 116, {22, 74, 65, 113}, {22, 74, 66, 114}},
+      {"Wipe", 24, 142, {22, 120, 65, 158}, {22, 120, 66, 159}},
+      {"Card", 24, 161, {22, 120, 65, 158}, {22, 120, 66, 159}},
+      {"Card", 270, 48, {267, 24, 311, 67}, {268, 25, 312, 68}},
+      {"On", 276, 67, {267, 24, 311, 67}, {268, 25, 312, 68}},
+      {"Off", 276, 67, none, {268, 25, 312, 68}},
+      {"Quick", 267, 95, {267, 73, 311, 113}, {268, 74, 312, 114}},
+      {"Pick", 273, 116, {267, 73, 311, 113}, {268, 74, 312, 114}},
+      {"Wipe", 270, 142, {267, 119, 311, 158}, {268, 120, 312, 159}},
+      {"Card", 270, 161, {267, 119, 311, 158}, {268, 120, 312, 159}},
+      {"Card", 24, 305, {21, 281, 65, 324}, {22, 282, 66, 325}},
+      {"On", 30, 325, {21, 281, 65, 324}, {22, 282, 66, 325}},
+      {"Quick", 21, 352, {21, 330, 65, 372}, {22, 331, 66, 373}},
+      {"Pick", 26, 373, {21, 330, 65, 372}, {22, 331, 66, 373}},
+      {"Wipe", 24, 399, {21, 378, 65, 420}, {22, 379, 66, 421}},
+      {"Card", 24, 420, {21, 378, 65, 420}, {22, 379, 66, 421}},
+      {"Card", 270, 305, {267, 281, 311, 324}, {268, 282, 312, 325}},
+      {"On", 276, 325, {267, 281, 311, 324}, {268, 282, 312, 325}},
+      {"Quick", 267, 352, {267, 330, 311, 371}, {268, 331, 312, 372}},
+      {"Pick", 273, 373, {267, 330, 311, 371}, {268, 331, 312, 372}},
+      {"Wipe", 270, 399, {267, 378, 311, 418}, {268, 379, 312, 419}},
+      {"Card", 270, 420, {267, 378, 311, 418}, {268, 379, 312, 419}},
+      // The Play button, raised and pressed.
+      {"Play", 530, 442, {509, 420, 609, 458}, {510, 421, 609, 458}},
+      {"Quorva", 512, 457, {509, 420, 609, 458}, {510, 421, 609, 458}},
+  };
+  for (const Caption& c : captions) {
+    const Ink ink = Text(c.x, c.y, 4, c.text);
+    EXPECT_TRUE(ink.Inside(c.raised)) << c.text << " at " << c.x << "," << c.y << ": " << ink.box;
+    EXPECT_TRUE(ink.Inside(c.pressed)) << c.text << " at " << c.x << "," << c.y << ": " << ink.box;
+  }
+  // The two lines of a button do not touch: no ink pixel of the lower line
+  // lies on or beside one of the upper line.
+  const std::pair<Caption, Caption> lines[] = {{captions[0], captions[1]},
+                                               {captions[0], captions[2]},
+                                               {captions[3], captions[4]},
+                                               {captions[5], captions[6]},
+                                               {captions[26], captions[27]}};
+  for (const auto& [upper, lower] : lines) {
+    const int bottom = Text(upper.x, upper.y, 4, upper.text).box.y2;
+    const Ink under = Text(lower.x, lower.y, 4, lower.text);
+    platform::OpenScreen();
+    DrawFontText(upper.x, upper.y, 4, 15, upper.text);
+    for (const auto& [x, y] : under.pixels)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          ASSERT_NE(platform::GetPixel(x + dx, y + dy), 15)
+              << upper.text << " touches " << lower.text << " at " << x << "," << y
+              << " (upper ends on row " << bottom << ")";
+  }
+}
+
+TEST_F(GameFont, FontFourAmountsStayInsideTheBoxesThatBlankThem) {
+  // Each amount is removed by filling its box, so its ink must lie inside.
+  struct Amount {
+    const char* text;
+    int x, y;
+    Box box;
+  };
+  const Box bank{518, 50, 605, 66}, bet{518, 78, 598, 97}, winnings{518, 129, 602, 146};
+  const Amount amounts[] = {
+      {"$ 100", 521, 70, bank},        {"$-.8", 521, 70, bank},
+      {"$ 9999.95", 521, 70, bank},    {"$-1234.5", 521, 70, bank},
+      {"Bet $2.00", 521, 100, bet},    {"Bet $1.50", 521, 100, bet},
+      {"Bet $1.00", 521, 100, bet},    {"Bet $ .50", 521, 100, bet},
+      {"Bet $ .00", 521, 100, bet},    {"  $ 0", 521, 150, winnings},
+      {"  $ 1.5", 521, 150, winnings}, {"  $ 1000.51", 521, 150, winnings},
+  };
+  for (const Amount& a : amounts) {
+    const Ink ink = Text(a.x, a.y, 4, a.text);
+    EXPECT_TRUE(ink.Inside(a.box)) << '"' << a.text << "\": " << ink.box << " outside " << a.box;
+  }
+}
+
+TEST_F(GameFont, FontSixMessagesFitTheMessageBand) {
+  const Box band{1, 208, 490 - 1, 266};  // ending before x 490
+  const std::pair<int, const char*> messages[] = {
+      {250, "A Card Is On Must Have Six Spots"},
+      {250, "One Card Must Remain On !!"},
+      {255, "Six Spots Allready Selected !"},
+      {250, "Ooooh!      Not Again    OOPS!"},
+      {250, "Total Won   $ 1000.51             WOW !"},
+      {250, "Total Won   $ 9999.5             WOW !"},
+  };
+  for (const auto& [y, text] : messages) {
+    const Ink ink = Text(23, y, 6, text);
+    EXPECT_TRUE(ink.Inside(band)) << '"' << text << "\": " << ink.box;
+  }
+}
+
+TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
+  present::fontb::FontList fonts;
+  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
+  const int digit = fonts.TextWidth(6, "0");
+  EXPECT_GE(digit, 12);
+  EXPECT_LE(digit, 16);
+  for (int i = 1; i <= 6; ++i) {
+    const int cx = 70 * i - 30, cy = 237;
+    double oneDigit = 0, twoDigits = 0;
+    for (int n = 1; n <= 25; ++n) {
+      const Ink ink = Text(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, 6, " " + std::to_string(n));
+      ASSERT_FALSE(ink.pixels.empty());
+      for (const auto& [x, y] : ink.pixels)
+        ASSERT_LE(std::hypot(x - cx, y - cy), 28.0)
+            << "ball " << i << " number " << n << " at " << x << "," << y;
+      // In the middle third of the ball. The places were laid out for a wider
+      // blank than this face has, so the numbers sit a little left.
+      EXPECT_LT(std::abs(ink.CentreX() - cx), 29.0 / 3)
+          << "ball " << i << " number " << n << ": " << ink.box;
+      if (n == 7) oneDigit = ink.CentreX();
+      if (n == 12) twoDigits = ink.CentreX();
+    }
+    // One- and two-digit numbers sit alike on the ball.
+    EXPECT_LE(std::abs(oneDigit - twoDigits), 1.5) << "ball " << i;
+  }
+}
+
+TEST_F(GameFont, FontTenJackpotHasRoomForTwoMoreDigits) {
+  present::fontb::FontList fonts;
+  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
+  for (const char* text : {"$ 1000.01", "$ 9999.99", "$ 100000.01"}) {
+    const Ink ink = Text(508, 260, 10, text);
+    EXPECT_LT(ink.box.x2, 639) << text;
+    EXPECT_GE(ink.box.y1, 0) << text;
+    EXPECT_LE(508 + fonts.TextWidth(10, text), 639) << text;
+  }
+  // The jackpot is the game's largest amount: larger than the bank's.
+  EXPECT_GT(fonts.PixelHeight(10), fonts.PixelHeight(4));
+}
+
+}  // namespace
