@@ -45,6 +45,8 @@ const char kCopyright[] = "Copyright 1984, 1987 Adobe Systems; 1988, 1991 DEC";
 const char kModuleName[] = "QUORVA";
 const char kDescription[] = "FONTRES 100,96,96 : Quorva Sans 8 to 24 pt";
 
+constexpr int kBallBlank = 9;
+
 const char kReportSource[] = "misc/8x13-ISO8859-1.pcf.gz";
 const char kReportOrigin[] = "the X11 misc fixed 8x13 font (public domain)";
 
@@ -83,9 +85,13 @@ int main(int argc, char** argv) {
   try {
     if (!fonPath.empty()) {
       std::vector<std::vector<std::uint8_t>> resources;
-      for (const char* file : kFonts)
-        resources.push_back(
-            fon::EncodeFnt(fon::ReadRasterFont({x11 + "/" + file, kFaceName, kCopyright})));
+      for (int n = 1; n <= 10; ++n) {
+        fon::RasterFont font = fon::ReadRasterFont({x11 + "/" + kFonts[n - 1], kFaceName, kCopyright});
+        // Ball numbers are written with a leading blank; a wider blank in
+        // font 6 brings one- and two-digit numbers to the middle of the ball.
+        if (n == 6) font.glyphs[' ' - font.firstChar] = fon::BlankGlyph(kBallBlank, font.pixelHeight);
+        resources.push_back(fon::EncodeFnt(font));
+      }
       const std::vector<std::uint8_t> file =
           fon::WriteFontFile(resources, kModuleName, kDescription);
       if (!WriteFile(fonPath, file.data(), file.size())) {
