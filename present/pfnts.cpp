@@ -58,8 +58,35 @@ std::optional<FileStamp> FindFontFile() {
   return found;
 }
 
+// The current folder as it stands: while it keeps its entries, the first
+// font file in it keeps its name.
+struct FolderStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {};
+  struct timespec changed = {};
+  bool operator==(const FolderStamp& o) const {
+    return device == o.device && inode == o.inode && FileStamp::Same(modified, o.modified) &&
+           FileStamp::Same(changed, o.changed);
+  }
+};
+
+std::optional<FolderStamp> StampFolder() {
+  struct stat st;
+  if (stat(".", &st) != 0) return std::nullopt;
+  return FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+// The font file found last time, if the folder still holds it unchanged.
+std::optional<FileStamp> Restamp(const FileStamp& before) {
+  struct stat st;
+  if (stat(before.name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{before.name, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 // The fonts of the file last read, kept while that file stays as it was.
 struct Cache {
+  std::optional<FolderStamp> folder;
   std::optional<FileStamp> stamp;
   fontb::FontList fonts;
 };
@@ -69,10 +96,16 @@ Cache& TheCache() {
   return cache;
 }
 
-// The font list as the font file of the current folder gives it now.
+// The font list as the font file of the current folder gives it now. The
+// folder is searched again only when its entries may have changed.
 const fontb::FontList& CurrentFonts() {
   Cache& cache = TheCache();
-  const std::optional<FileStamp> stamp = FindFontFile();
+  const std::optional<FolderStamp> folder = StampFolder();
+  std::optional<FileStamp> stamp;
+  if (folder && cache.folder && *folder == *cache.folder && cache.stamp)
+    stamp = Restamp(*cache.stamp);
+  else
+    stamp = FindFontFile();
   if (!stamp || !cache.stamp || !(*stamp == *cache.stamp)) {
     cache.stamp.reset();
     cache.fonts.Reset();
@@ -80,6 +113,7 @@ const fontb::FontList& CurrentFonts() {
     // name first would fail on a case-sensitive file system.
     if (stamp && cache.fonts.AddFontFile(stamp->name) > 0) cache.stamp = stamp;
   }
+  cache.folder = folder;
   return cache.fonts;
 }
 
