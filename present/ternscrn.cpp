@@ -1,0 +1,87 @@
+// The panel images: the resting picture of the table, read from three files
+// and XORed onto the screen side by side at start-up.
+#include "present/ternscrn.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "present/ternscrn_format.h"
+
+namespace present {
+
+namespace {
+
+constexpr const char* kModule = "ternscrn";
+
+struct Panel {
+  const char* file;
+  int x, y;
+};
+
+constexpr Panel kPanels[3] = {
+    {"tern.scr", 1, 1},
+    {"ternone.scr", 249, 1},
+    {"terntwo.scr", 494, 1},
+};
+
+[[noreturn]] void Fail(const char* error) { platform::Fatal(error, kModule); }
+
+// Closes the file however the reading ends.
+struct File {
+  std::FILE* f;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+// Reads exactly n bytes. A read the system refuses (a directory, a device
+// that fails) is an access error; running out of file is a bad file.
+void ReadExactly(std::FILE* f, std::uint8_t* into, std::size_t n) {
+  if (n == 0) return;
+  const std::size_t got = std::fread(into, 1, n, f);
+  if (got == n) return;
+  if (std::ferror(f)) Fail("Path/File access error");
+  Fail("Bad file mode");
+}
+
+// Reads one panel file into the buffer and puts it at (x, y).
+void ShowPanel(const Panel& panel, std::vector<std::uint8_t>& buffer) {
+  errno = 0;
+  File file{std::fopen(panel.file, "rb")};
+  if (!file.f) {
+    if (errno == ENOENT) Fail("File not found");
+    Fail("Path/File access error");
+  }
+
+  std::uint8_t head[panel::kHeaderBytes];
+  ReadExactly(file.f, head, sizeof head);
+  panel::Header header;
+  if (panel::ParseHeader(head, header) != panel::Status::kOk) Fail("Bad file mode");
+
+  // Exactly L bytes, from the buffer's first byte on; nothing after them.
+  ReadExactly(file.f, buffer.data(), header.length);
+  panel::Image image;
+  if (panel::ParseImage(buffer.data(), header.length, image) != panel::Status::kOk)
+    Fail("Bad file mode");
+
+  if (!platform::PutImage(panel.x, panel.y, image.w, image.hgt, image.rows))
+    Fail("Illegal function call");
+}
+
+}  // namespace
+
+void LoadPanels() {
+  std::vector<std::uint8_t> buffers[3];
+  try {
+    for (auto& buffer : buffers) buffer.resize(panel::kBufferBytes);
+  } catch (const std::bad_alloc&) {
+    Fail("Out of memory");
+  }
+  for (int i = 0; i < 3; ++i) ShowPanel(kPanels[i], buffers[i]);
+  // The buffers are released on the way out, the third first.
+}
+
+}  // namespace present
