@@ -126,34 +126,35 @@ void ToggleCard(int card) {
   platform::ShowCursor();
 }
 
-void PressQuickPick(int card) {
+namespace {
+
+// A Quick Pick or Wipe Card press: on a card that is on, the button is shown
+// pressed for the whole of its operation and raised again after it.
+void PressPickButton(int card, Button button, Point top, const char* topText, Point bottom,
+                     const char* bottomText, void (*operation)(int)) {
   platform::HideCursor();
   if (cardOn[card] == -1) {
-    const Captions& c = kCaptions[card];
-    PaintPressed(card, kQuickPick);
-    Caption(c.quick, kPressedCaption, "Quick");
-    Caption(c.pick, kPressedCaption, "Pick");
-    QuickPick(card);
-    PaintRaised(card, kQuickPick);
-    Caption(c.quick, kRaisedCaption, "Quick");
-    Caption(c.pick, kRaisedCaption, "Pick");
+    PaintPressed(card, button);
+    Caption(top, kPressedCaption, topText);
+    Caption(bottom, kPressedCaption, bottomText);
+    operation(card);
+    PaintRaised(card, button);
+    Caption(top, kRaisedCaption, topText);
+    Caption(bottom, kRaisedCaption, bottomText);
   }
   platform::ShowCursor();
 }
 
+}  // namespace
+
+void PressQuickPick(int card) {
+  const Captions& c = kCaptions[card];
+  PressPickButton(card, kQuickPick, c.quick, "Quick", c.pick, "Pick", QuickPick);
+}
+
 void PressWipeCard(int card) {
-  platform::HideCursor();
-  if (cardOn[card] == -1) {
-    const Captions& c = kCaptions[card];
-    PaintPressed(card, kWipeCard);
-    Caption(c.wipe, kPressedCaption, "Wipe");
-    Caption(c.wipeCard, kPressedCaption, "Card");
-    WipeCard(card);
-    PaintRaised(card, kWipeCard);
-    Caption(c.wipe, kRaisedCaption, "Wipe");
-    Caption(c.wipeCard, kRaisedCaption, "Card");
-  }
-  platform::ShowCursor();
+  const Captions& c = kCaptions[card];
+  PressPickButton(card, kWipeCard, c.wipe, "Wipe", c.wipeCard, "Card", WipeCard);
 }
 
 }  // namespace quorva

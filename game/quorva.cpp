@@ -239,21 +239,22 @@ void WipeCard(int card) {
 
 // --- the play ---------------------------------------------------------------------
 
-void DrawPlayButtonPressed() {
-  platform::FillBox(507, 418, 611, 458, 0);
-  platform::FillBox(510, 421, 611, 460, 7);
-  platform::FillBox(510, 421, 609, 458, 8);
+namespace {
+
+// The Play button's three boxes and its two caption lines.
+void DrawPlayButton(int outer, int innerX, int innerY, int inner, int faceX, int faceY) {
+  platform::FillBox(507, 418, 611, 458, outer);
+  platform::FillBox(innerX, innerY, 611, 460, inner);
+  platform::FillBox(faceX, faceY, 609, 458, 8);
   present::DrawFontText(530, 442, kAmountFont, 0, "Play");
   present::DrawFontText(512, 457, kAmountFont, 0, "Quorva");
 }
 
-void DrawPlayButtonRaised() {
-  platform::FillBox(507, 418, 611, 458, 7);
-  platform::FillBox(509, 420, 611, 460, 0);
-  platform::FillBox(509, 420, 609, 458, 8);
-  present::DrawFontText(530, 442, kAmountFont, 0, "Play");
-  present::DrawFontText(512, 457, kAmountFont, 0, "Quorva");
-}
+}  // namespace
+
+void DrawPlayButtonPressed() { DrawPlayButton(0, 510, 421, 7, 510, 421); }
+
+void DrawPlayButtonRaised() { DrawPlayButton(7, 509, 420, 0, 509, 420); }
 
 void RunPlay() {
   platform::HideCursor();

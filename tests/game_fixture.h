@@ -145,6 +145,19 @@ class GameTest : public ::testing::Test {
     return n;
   }
 
+  // The screen must be the golden picture tests/golden/<name>.png; with
+  // QUORVA_UPDATE_GOLDEN set the picture is written instead (look at it).
+  static void ExpectGolden(const std::string& name) {
+    const std::string golden = std::string(QUORVA_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    if (std::getenv("QUORVA_UPDATE_GOLDEN")) {
+      ASSERT_TRUE(platform::headless::WritePng(golden));
+    }
+    std::vector<std::uint8_t> expected;
+    ASSERT_TRUE(platform::headless::ReadPng(golden, expected)) << golden;
+    EXPECT_EQ(Differences(expected, Screen(), 0, 0, 639, 479), 0)
+        << "rerun with QUORVA_UPDATE_GOLDEN=1 after a deliberate change, and look at the picture";
+  }
+
   TempFolder folder_;
 };
 

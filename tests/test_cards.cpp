@@ -309,14 +309,7 @@ TEST_F(Cards, GoldenPictureAfterAQuickPickOnEveryCard) {
   Press(30, 290);
   Press(280, 290);
   for (auto [x, y] : {std::pair{40, 90}, {280, 90}, {40, 350}, {280, 350}}) Press(x, y);
-  const std::string golden = std::string(QUORVA_SOURCE_DIR) + "/tests/golden/quickpick.png";
-  if (std::getenv("QUORVA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(platform::headless::WritePng(golden));
-  }
-  std::vector<std::uint8_t> expected;
-  ASSERT_TRUE(platform::headless::ReadPng(golden, expected)) << golden;
-  EXPECT_EQ(Differences(expected, Screen(), 0, 0, 639, 479), 0)
-      << "rerun with QUORVA_UPDATE_GOLDEN=1 after a deliberate change, and look at the picture";
+  ExpectGolden("quickpick");
 }
 
 }  // namespace

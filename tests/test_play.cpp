@@ -286,14 +286,7 @@ TEST_F(Play, DrawsAreDistinctAndEvenOverManyClockReadings) {
 TEST_F(Play, GoldenPictureAtTheEndOfAPlay) {
   Press(40, 90);  // quick pick card 1
   Press(550, 430);
-  const std::string golden = std::string(QUORVA_SOURCE_DIR) + "/tests/golden/play.png";
-  if (std::getenv("QUORVA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(platform::headless::WritePng(golden));
-  }
-  std::vector<std::uint8_t> expected;
-  ASSERT_TRUE(platform::headless::ReadPng(golden, expected)) << golden;
-  EXPECT_EQ(Differences(expected, Screen(), 0, 0, 639, 479), 0)
-      << "rerun with QUORVA_UPDATE_GOLDEN=1 after a deliberate change, and look at the picture";
+  ExpectGolden("play");
 }
 
 }  // namespace
