@@ -247,3 +247,37 @@ TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
+  platform::headless::Reset(0.0);
+  platform::headless::ScriptKey('x', 5.0);
+  ::testing::internal::CaptureStderr();
+  int status = 0;
+  std::string error, module;
+  try {
+    platform::Fatal("File not found", "ternscrn");
+  } catch (const platform::headless::Ended& ended) {
+    status = ended.status;
+    error = ended.error;
+    module = ended.module;
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(error, "File not found");
+  EXPECT_EQ(module, "ternscrn");
+  EXPECT_EQ(printed, "File not found in module ternscrn\nHit any key to return to system\n");
+  // Readable without any data file: the built-in face draws both lines.
+  int lit = 0, litLow = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 640; ++x) {
+      lit += platform::GetPixel(x, y) != 0;
+      litLow += y >= 30 && platform::GetPixel(x, y) != 0;
+    }
+  EXPECT_GT(lit, 300);
+  EXPECT_GT(litLow, 100);
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0);  // it waited for the key
+}
+
+}  // namespace
