@@ -1,0 +1,53 @@
+# The window tests: the real game in its window under a virtual X server,
+# driven with xdotool and photographed, its pictures held against those of the
+# headless game for the same actions.
+
+# quorva_snap: the game on the headless machine, writing its final picture.
+add_executable(quorva_snap ${CMAKE_CURRENT_SOURCE_DIR}/e2e/snap.cpp)
+target_link_libraries(quorva_snap PRIVATE quorva_game quorva_headless)
+
+# quorva_pngcmp: compares pictures and counts colours in them.
+add_executable(quorva_pngcmp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pngcmp.cpp)
+target_link_libraries(quorva_pngcmp PRIVATE quorva_game quorva_headless)
+
+# quorva_tones: lists the notes in a recording of the game's sound.
+add_executable(quorva_tones ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tones.cpp)
+
+if(QUORVA_SDL)
+  # quorva_wmclose: closes a window as a window manager's close button does.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+  add_executable(quorva_wmclose ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wmclose.cpp)
+  target_link_libraries(quorva_wmclose PRIVATE PkgConfig::X11)
+  # quorva_wm: a window manager just able to place windows and make them
+  # fullscreen.
+  add_executable(quorva_wm ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wm.cpp)
+  target_link_libraries(quorva_wm PRIVATE PkgConfig::X11)
+
+  get_filename_component(e2e_data_dir ${CMAKE_SOURCE_DIR}/data ABSOLUTE)
+
+  # quorva_e2e(name screen seconds): tests/e2e/<name>.sh in an X server with
+  # a screen of that size, or with no display at all for the screen "none".
+  function(quorva_e2e name screen seconds)
+    set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh)
+    if(screen STREQUAL "none")
+      add_test(NAME e2e_${name} COMMAND bash ${script})
+    else()
+      add_test(NAME e2e_${name}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xrun.sh ${screen} ${script})
+    endif()
+    set_tests_properties(e2e_${name} PROPERTIES
+      LABELS e2e
+      TIMEOUT ${seconds}
+      ENVIRONMENT "QUORVA=$<TARGET_FILE:quorva>;QUORVA_SNAP=$<TARGET_FILE:quorva_snap>;QUORVA_PNGCMP=$<TARGET_FILE:quorva_pngcmp>;QUORVA_WMCLOSE=$<TARGET_FILE:quorva_wmclose>;QUORVA_WM=$<TARGET_FILE:quorva_wm>;QUORVA_TONES=$<TARGET_FILE:quorva_tones>;QUORVA_DATA=${e2e_data_dir};E2E_WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e/${name};SDL_AUDIODRIVER=dummy")
+  endfunction()
+
+  quorva_e2e(resting 800x600 90)
+  quorva_e2e(close_window 800x600 60)
+  quorva_e2e(close_signal 800x600 60)
+  quorva_e2e(missing_panels 800x600 60)
+  quorva_e2e(scale_two 1280x1024 60)
+  quorva_e2e(play 800x600 150)
+  quorva_e2e(notes 800x600 60)
+  quorva_e2e(keys 800x600 90)
+  quorva_e2e(no_display none 60)
+endif()

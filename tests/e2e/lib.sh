@@ -1,0 +1,255 @@
+# Shared by the window tests, each of which runs inside its own X server
+# (see xrun.sh): prepare play folders, start the real game, find its window,
+# take screenshots, press, type and wait for the picture the headless game
+# draws for the same actions.
+#
+# The build hands over, in the environment:
+#   QUORVA QUORVA_SNAP QUORVA_PNGCMP QUORVA_WMCLOSE QUORVA_WM QUORVA_TONES
+#                                                     the programs
+#   QUORVA_DATA                                       the folder of data files
+#   E2E_WORK                                          this test's own folder
+set -euo pipefail
+
+: "${QUORVA:?}" "${QUORVA_SNAP:?}" "${QUORVA_PNGCMP:?}" "${QUORVA_WMCLOSE:?}" "${QUORVA_WM:?}" "${QUORVA_TONES:?}"
+: "${QUORVA_DATA:?}" "${E2E_WORK:?}"
+mkdir -p "$E2E_WORK"
+if [ -n "${DISPLAY:-}" ]; then
+  # Parallel servers can trip over each other's display numbers; a server
+  # this test cannot use makes xrun.sh start the test again.
+  xdpyinfo >/dev/null 2>&1 || { echo "-- no usable X server at $DISPLAY" >&2; exit 1; }
+  touch "$E2E_WORK/.started"
+fi
+
+DATA_FILES=(quorva.fon tern.scr ternone.scr terntwo.scr)
+
+GAME_PID=
+GAME_WID=
+GAME_LOG=
+SCALE=1      # window pixels per game pixel, and where in the window the
+PICTURE_X=0  # picture starts, kept up to date by geometry
+PICTURE_Y=0
+WINDOW_AT=0  # when the window appeared, in microseconds
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$GAME_LOG" ] && [ -s "$GAME_LOG.err" ]; then
+    echo "--- the game's standard error:" >&2
+    grep -v '^ALSA lib' "$GAME_LOG.err" >&2 || true
+  fi
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -KILL "$GAME_PID" || true; fi
+  exit 1
+}
+
+step() { echo "-- $*"; }
+
+# folder NAME FILE...: a fresh folder under the work folder holding the named
+# data files; prints its path.
+folder() {
+  local dir="$E2E_WORK/$1"
+  shift
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local f
+  for f in "$@"; do cp "$QUORVA_DATA/$f" "$dir/"; done
+  echo "$dir"
+}
+
+# jackpot_units FILE: the 8 bytes of a jackpot file as a signed integer of
+# 1/10000 units, little-endian.
+jackpot_units() {
+  local bytes i value=0
+  read -r -a bytes <<<"$(od -An -v -t u1 -N 8 "$1")"
+  [ "${#bytes[@]}" -eq 8 ] || fail "$1 holds ${#bytes[@]} bytes, not 8"
+  for i in 7 6 5 4 3 2 1 0; do value=$(((value << 8) | bytes[i])); done
+  echo "$value"
+}
+
+# write_jackpot FILE UNITS
+write_jackpot() {
+  local units=$2 i escaped=
+  for i in 0 1 2 3 4 5 6 7; do
+    escaped+=$(printf '\\%03o' $(((units >> (8 * i)) & 255)))
+  done
+  printf "$escaped" >"$1"
+}
+
+# expect NAME FOLDER [EVENT...]: the picture the headless game draws in a copy
+# of FOLDER (its data files and jackpot file) after the events, as NAME.png in
+# the work folder. The copy keeps the original untouched.
+expect() {
+  local name=$1 from=$2
+  shift 2
+  local dir="$E2E_WORK/expect-$name"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -p "$from"/* "$dir/" 2>/dev/null || true
+  local rc=0
+  (cd "$dir" && "$QUORVA_SNAP" "$E2E_WORK/$name.png" "$@") >"$dir.out" 2>&1 || rc=$?
+  [ "$rc" -le 1 ] || fail "quorva_snap $name: $(cat "$dir.out")"
+  echo "$E2E_WORK/$name.png"
+}
+
+# start_wm: a window manager for this X server, able to make windows
+# fullscreen; it ends with the test.
+start_wm() {
+  "$QUORVA_WM" &
+  local wm=$!
+  trap "kill $wm 2>/dev/null || true" EXIT
+  local _
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start"
+}
+
+# start_game FOLDER: starts the real game in FOLDER; its output goes to
+# FOLDER.out and FOLDER.err.
+start_game() {
+  GAME_LOG=$1
+  (cd "$1" && exec "$QUORVA") >"$1.out" 2>"$1.err" &
+  GAME_PID=$!
+  GAME_WID=
+}
+
+# wait_window [SECONDS]: waits until the game's window is on the screen, and
+# notes when.
+wait_window() {
+  local deadline=$((SECONDS + ${1:-20}))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
+    GAME_WID=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Quorva$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$GAME_WID" ]; then
+      WINDOW_AT=$(now_us)
+      geometry
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window after ${1:-20} s"
+}
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# since_window: seconds (with tenths) since the window appeared.
+since_window() {
+  local us=$(($(now_us) - WINDOW_AT))
+  printf '%d.%d' $((us / 1000000)) $((us / 100000 % 10))
+}
+
+# wait_startup: waits for the start-up to be over. The window opens with the
+# first of its notes and the picture does not change meanwhile (the panels
+# show the table as it rests), so only the clock tells: 20 notes of 0.5 s,
+# and some room.
+wait_startup() {
+  local left=$((WINDOW_AT + 11500000 - $(now_us)))
+  [ "$left" -le 0 ] || sleep "$((left / 1000000)).$(printf '%06d' $((left % 1000000)))"
+}
+
+# geometry: X, Y, WIDTH and HEIGHT of the game's window on the screen, and
+# where the picture lies in it: the largest whole scale that fits, centred.
+geometry() {
+  local line
+  while read -r line; do
+    case $line in
+      X=* | Y=* | WIDTH=* | HEIGHT=*) eval "$line" ;;
+    esac
+  done < <(xdotool getwindowgeometry --shell "$GAME_WID")
+  SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+  [ "$SCALE" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
+  PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
+  PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
+}
+
+# wait_size WIDTH HEIGHT: waits up to 3 s for the window to take that size.
+wait_size() {
+  local _
+  for _ in $(seq 30); do
+    geometry
+    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is ${WIDTH}x${HEIGHT}, not $1x$2"
+}
+
+# shot OUT: a screenshot of the game's picture, cropped to where the window
+# shows it and brought back to 640 x 480 game pixels (the window shows each
+# as a SCALE x SCALE square); the whole screen stays in root.png.
+shot() {
+  geometry
+  local root="$E2E_WORK/root.png"
+  import -window root "$root"
+  local -a resize=()
+  [ "$SCALE" -eq 1 ] || resize=(-sample 640x480!)
+  convert "$root" -crop "$((640 * SCALE))x$((480 * SCALE))+$((X + PICTURE_X))+$((Y + PICTURE_Y))" \
+    +repage "${resize[@]}" -strip "PNG24:$1"
+}
+
+# differs A B [BOX] [--except BOX...]: the number of differing pixels, as
+# quorva_pngcmp counts them (a BOX is X1 Y1 X2 Y2).
+differs() { "$QUORVA_PNGCMP" "$@" || true; }
+
+# count COLOUR PNG [X1 Y1 X2 Y2]: the number of pixels of that colour.
+count() { "$QUORVA_PNGCMP" --count "$@"; }
+
+# wait_picture EXPECTED SECONDS [BOX] [--except BOX...]: takes screenshots
+# until they equal the expected picture (in the box, leaving out the boxes
+# after --except, as quorva_pngcmp compares); the last screenshot stays as
+# last.png.
+wait_picture() {
+  local expected=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds)) last="$E2E_WORK/last.png" differing
+  while :; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $(basename "$expected")"
+    shot "$last"
+    differing=$(differs "$expected" "$last" "$@")
+    [ "$differing" = 0 ] && return 0
+    [ $SECONDS -lt $deadline ] ||
+      fail "after $seconds s, $differing pixels still differ from $(basename "$expected") (see $last)"
+    sleep 0.3
+  done
+}
+
+# wait_until SECONDS WHAT COMMAND...: takes screenshots (as last.png) until
+# the command, run after each, succeeds.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
+    shot "$E2E_WORK/last.png"
+    "$@" && return 0
+    [ $SECONDS -lt $deadline ] || fail "after $seconds s still no $what (see $E2E_WORK/last.png)"
+    sleep 0.3
+  done
+}
+
+# press X Y: moves the mouse to the game's pixel (X, Y) and presses the left
+# button there.
+press() {
+  geometry
+  local wx=$((PICTURE_X + $1 * SCALE + SCALE / 2)) wy=$((PICTURE_Y + $2 * SCALE + SCALE / 2))
+  xdotool mousemove --window "$GAME_WID" "$wx" "$wy" click 1
+}
+
+# type_key NAME...: types keys (xdotool names) into the game's window.
+type_key() {
+  xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+  xdotool key "$@"
+}
+
+# wait_exit WANT SECONDS: waits for the game to end and checks its exit
+# status.
+wait_exit() {
+  local deadline=$(($(now_us) + $2 * 1000000))
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    [ "$(now_us)" -lt $deadline ] || fail "the game still runs after $2 s"
+    sleep 0.05
+  done
+  local rc=0
+  wait "$GAME_PID" || rc=$?
+  GAME_PID=
+  [ "$rc" = "$1" ] || fail "exit status $rc, expected $1"
+}

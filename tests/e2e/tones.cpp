@@ -1,0 +1,47 @@
+// quorva_tones FILE RATE: lists the notes in a recording of the game's sound
+// (signed 16-bit mono samples, little-endian, at RATE per second), one line a
+// note: the sample it starts at, its length in samples, its pitch in Hz from
+// the wave's sign changes, and its peak amplitude. A note is a run of samples
+// that are not silent; silence is 0.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quorva_tones FILE RATE\n");
+    return 2;
+  }
+  const double rate = std::atof(argv[2]);
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in || rate <= 0) {
+    std::fprintf(stderr, "quorva_tones: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+  std::vector<int> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+
+  std::size_t i = 0;
+  while (i < samples.size()) {
+    if (samples[i] == 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    int changes = 0, peak = 0;
+    for (; i < samples.size() && samples[i] != 0; ++i) {
+      if (i > start && (samples[i] < 0) != (samples[i - 1] < 0)) ++changes;
+      peak = std::max(peak, std::abs(samples[i]));
+    }
+    const double length = static_cast<double>(i - start);
+    std::printf("%zu %zu %.0f %d\n", start, i - start, changes / 2.0 / (length / rate), peak);
+  }
+  return 0;
+}
