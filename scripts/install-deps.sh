@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config make
-  libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libfreetype-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   xfonts-75dpi xfonts-100dpi xfonts-base fonts-wine
