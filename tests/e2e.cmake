@@ -27,6 +27,8 @@ if(QUORVA_SDL)
 
   # quorva_e2e(name screen seconds): tests/e2e/<name>.sh in an X server with
   # a screen of that size, or with no display at all for the screen "none".
+  # The game's sound goes to SDL's dummy device, so a test run plays nothing
+  # aloud (single cases choose another).
   function(quorva_e2e name screen seconds)
     set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh)
     if(screen STREQUAL "none")

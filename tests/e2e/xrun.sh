@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # xrun.sh WIDTHxHEIGHT CASE.sh: runs one window test in an X server of its
-# own with a screen of that size. Servers started at the same moment by
-# parallel tests may pick the same display number, and a test may find no
-# server it can use; such a test is started again, a test that ran is not.
+# own with a screen of that size. Servers that parallel tests start at the
+# same moment on the same display number can spoil each other, even the one
+# that seemed to start; so each test starts its search for a free number at a
+# random one, and a test that finds no server it can use is started again (a
+# test that ran is not).
 # The servers' messages go to <work folder>.xvfb.log.
 set -uo pipefail
 : "${E2E_WORK:?}"
@@ -13,7 +15,9 @@ case=$2
 for attempt in 1 2 3; do
   rm -rf "$E2E_WORK"
   mkdir -p "$E2E_WORK"
-  xvfb-run -a -e "$E2E_WORK.xvfb.log" -s "-screen 0 ${screen}x24" bash "$case"
+  # Each test looks for a free display number from a random place of its
+  # own rather than all from the same one.
+  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-screen 0 ${screen}x24" bash "$case"
   rc=$?
   [ -e "$E2E_WORK/.started" ] && exit "$rc"
   echo "-- no X server (attempt $attempt)" >&2
