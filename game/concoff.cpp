@@ -83,27 +83,21 @@ void DrawCardControls(int card, int state) {
   }
   if (card < 1 || card > 4) return;
   const Captions& c = kCaptions[card];
-  if (state == -1) {
-    PaintRaised(card, kOnOff);
-    PaintRaised(card, kQuickPick);
-    PaintRaised(card, kWipeCard);
-    Caption(c.card, kRaisedCaption, "Card");
-    Caption(c.quick, kRaisedCaption, "Quick");
-    Caption(c.pick, kRaisedCaption, "Pick");
-    Caption(c.wipe, kRaisedCaption, "Wipe");
-    Caption(c.wipeCard, kRaisedCaption, "Card");
-    Caption(c.on, kRaisedCaption, "On");
-  } else {
-    PaintPressed(card, kOnOff);
-    PaintPressed(card, kQuickPick);
-    PaintPressed(card, kWipeCard);
-    Caption(c.card, kPressedCaption, "Card");
-    Caption(c.quick, kPressedCaption, "Quick");
-    Caption(c.pick, kPressedCaption, "Pick");
-    Caption(c.wipe, kPressedCaption, "Wipe");
-    Caption(c.wipeCard, kPressedCaption, "Card");
+  const bool on = state == -1;
+  void (*paint)(int, Button) = on ? PaintRaised : PaintPressed;
+  const int colour = on ? kRaisedCaption : kPressedCaption;
+  paint(card, kOnOff);
+  paint(card, kQuickPick);
+  paint(card, kWipeCard);
+  Caption(c.card, colour, "Card");
+  Caption(c.quick, colour, "Quick");
+  Caption(c.pick, colour, "Pick");
+  Caption(c.wipe, colour, "Wipe");
+  Caption(c.wipeCard, colour, "Card");
+  if (on)
+    Caption(c.on, colour, "On");
+  else
     Caption(c.off, 0, "Off");
-  }
 }
 
 void ToggleCard(int card) {
@@ -112,12 +106,7 @@ void ToggleCard(int card) {
   if (cardOn[card] == 0) {
     for (int slot = 1; slot <= 6; ++slot) {
       const int n = picks[card][slot];
-      if (n > 0) {
-        DrawSpot(card, n, 0, 7, 8);
-        platform::Pause(1);
-        DrawSpot(card, n, 7, 0, 8);
-        DrawSpotLabel(card, n, 0);
-      }
+      if (n > 0) AnimateSpot(card, n, 0);
     }
     for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
   }

@@ -38,15 +38,6 @@ bool Holds(int card, int number) {
   return false;
 }
 
-// The spot animation of the quick pick and the wipe: pressed, a second,
-// raised, and the label in the given colour.
-void AnimateSpot(int card, int number, int labelColour) {
-  DrawSpot(card, number, 0, 7, 8);
-  platform::Pause(1);
-  DrawSpot(card, number, 7, 0, 8);
-  DrawSpotLabel(card, number, labelColour);
-}
-
 // The notes of a wipe, one per slot that holds a pick.
 constexpr std::string_view kWipeNotesCard1[7] = {"", "G", "f", "d", "e", "f", "e"};
 constexpr std::string_view kWipeNotes[7] = {"", "g", "f", "e", "d", "f", "e"};

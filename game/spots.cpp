@@ -75,4 +75,11 @@ void DrawSpotLabel(int card, int number, int colour) {
   present::DrawFontText(row.x[(number - 1) % 5], row.y, 4, colour, std::to_string(number));
 }
 
+void AnimateSpot(int card, int number, int labelColour) {
+  DrawSpot(card, number, 0, 7, 8);
+  platform::Pause(1);
+  DrawSpot(card, number, 7, 0, 8);
+  DrawSpotLabel(card, number, labelColour);
+}
+
 }  // namespace quorva

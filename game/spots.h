@@ -16,7 +16,11 @@ void DrawSpot(int card, int number, int outer, int edge, int face);
 // Writes the spot's number at its label place in font 4.
 void DrawSpotLabel(int card, int number, int colour);
 
-// The three colour sets of the game's spot looks.
+// A spot taken on or off a card: pressed, a one-second pause, raised again,
+// and its number written in the given colour.
+void AnimateSpot(int card, int number, int labelColour);
+
+// The colour sets of the spot's two ordinary looks.
 inline constexpr int kRaised[3] = {7, 0, 8};
 inline constexpr int kPressed[3] = {0, 7, 8};
 
