@@ -64,6 +64,20 @@ TEST_F(MainLoop, PressesBetweenTwoPollsActAsOneAtThePolledPosition) {
   EXPECT_EQ(platform::headless::NoteLetters(), "ab");
 }
 
+TEST_F(MainLoop, PressesDuringAnActionActAsOneAtTheNextTurn) {
+  const double t = Now();
+  ScriptPress(40, 90, t);          // card 1 Quick Pick: about 9 s of notes and pauses
+  ScriptPress(280, 30, t + 2.0);   // card 2 On/Off, during the quick pick
+  ScriptPress(30, 290, t + 3.0);   // card 3 On/Off, during the quick pick
+  quorva::MainLoopTurn();
+  EXPECT_EQ(quorva::cardOn[2], 0);
+  EXPECT_EQ(quorva::cardOn[3], 0);
+  quorva::MainLoopTurn();
+  EXPECT_EQ(quorva::cardOn[2], 0);   // only the last position counts
+  EXPECT_EQ(quorva::cardOn[3], -1);
+  EXPECT_EQ(quorva::leftPresses, 2);
+}
+
 TEST_F(MainLoop, RightPressDoesNothingNotEvenClearTheBand) {
   present::DrawFontText(23, 255, 6, 14, "Six Spots Allready Selected !");
   const Picture before = Screen();
