@@ -92,28 +92,29 @@ TEST_F(Board, LabelsAreWrittenAtTheirPlacesInFontFour) {
 
 TEST_F(Board, CardControlsShowTheCardsStateAndPlayItsNotes) {
   using quorva::kButtonBoxes;
-  quorva::DrawCardControls(2, -1);
-  EXPECT_EQ(platform::headless::NoteLetters(), "ab");
-  for (int button = 0; button < 3; ++button) {
-    const auto& b = kButtonBoxes[2][button];
-    EXPECT_EQ(Pixel(b.outer[0], b.outer[1]), 7);
-    EXPECT_EQ(Pixel(b.outer[2], b.outer[3]), 0);
-    EXPECT_EQ(Pixel(b.raisedFace[0], b.raisedFace[1]), 8);
+  const struct {
+    int state;
+    const char* notes;
+    int topLeft, bottomRight;  // the outer box's corner colours
+    int caption, otherCaption;
+  } looks[] = {
+      {-1, "ab", 7, 0, 14, 6},     // raised, yellow captions
+      {0, "cdefgc", 0, 7, 6, 14},  // pressed, brown captions
+  };
+  for (const auto& look : looks) {
+    platform::headless::ClearNotes();
+    quorva::DrawCardControls(2, look.state);
+    EXPECT_EQ(platform::headless::NoteLetters(), look.notes);
+    for (int button = 0; button < 3; ++button) {
+      const auto& b = kButtonBoxes[2][button];
+      EXPECT_EQ(Pixel(b.outer[0], b.outer[1]), look.topLeft) << look.state;
+      EXPECT_EQ(Pixel(b.outer[2], b.outer[3]), look.bottomRight) << look.state;
+      const auto& face = look.state == -1 ? b.raisedFace : b.pressedFace;
+      EXPECT_EQ(Pixel(face[2], face[3]), 8) << look.state;
+    }
+    EXPECT_GT(CountIn(266, 23, 313, 160, look.caption), 50) << look.state;
+    EXPECT_EQ(CountIn(266, 23, 313, 160, look.otherCaption), 0) << look.state;
   }
-  EXPECT_GT(CountIn(266, 23, 313, 160, 14), 50);  // yellow captions
-  EXPECT_EQ(CountIn(266, 23, 313, 160, 6), 0);
-
-  platform::headless::ClearNotes();
-  quorva::DrawCardControls(2, 0);
-  EXPECT_EQ(platform::headless::NoteLetters(), "cdefgc");
-  for (int button = 0; button < 3; ++button) {
-    const auto& b = kButtonBoxes[2][button];
-    EXPECT_EQ(Pixel(b.outer[0], b.outer[1]), 0);
-    EXPECT_EQ(Pixel(b.outer[2], b.outer[3]), 7);
-    EXPECT_EQ(Pixel(b.pressedFace[2], b.pressedFace[3]), 8);
-  }
-  EXPECT_GT(CountIn(266, 23, 313, 160, 6), 50);  // brown captions
-  EXPECT_EQ(CountIn(266, 23, 313, 160, 14), 0);
 
   platform::headless::ClearNotes();
   const Picture before = Screen();
