@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/ternscrn.h"
@@ -49,20 +50,8 @@ bool WriteBytes(const char* name, const Bytes& bytes) {
 class Panels : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("quorva-panels-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     platform::headless::Reset();
     platform::OpenScreen();
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   static void Write(const char* name, const Bytes& bytes) { ASSERT_TRUE(WriteBytes(name, bytes)) << name; }
@@ -87,7 +76,7 @@ class Panels : public ::testing::Test {
     return {p, p + platform::kScreenWidth * platform::kScreenHeight};
   }
 
-  fs::path home_, dir_;
+  quorva_test::TempFolder folder_;
 };
 
 // Written by hand: nine pixels across a byte boundary, so the plane order,
@@ -292,7 +281,7 @@ TEST_F(Panels, NothingAfterTheFirstFailure) {
 TEST_F(Panels, RefusedAccessIsAnAccessError) {
   WriteAll(Solid(8, 2, 3), Empty(), Empty());
   ASSERT_EQ(::chmod(kFiles[1], 0), 0);
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
   EXPECT_EXIT(LoadWithoutSuperuser(), ::testing::ExitedWithCode(1),
               "Path/File access error in module ternscrn");
 }

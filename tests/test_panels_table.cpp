@@ -14,6 +14,7 @@
 #include "game/jackpot.h"
 #include "game/quorva.h"
 #include "game/spots.h"
+#include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
@@ -28,23 +29,9 @@ using platform::kScreenWidth;
 class Table : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("quorva-table-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    const fs::path data = fs::path(QUORVA_SOURCE_DIR) / "data";
-    for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
-      fs::copy_file(data / name, dir_ / name);
-    fs::current_path(dir_);
+    quorva_test::CopyDataFiles(folder_.path());
     Load();
     resting_ = Screen();
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   static void Load() {
@@ -74,7 +61,7 @@ class Table : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  fs::path home_, dir_;
+  quorva_test::TempFolder folder_;
   std::vector<std::uint8_t> resting_;
 };
 
