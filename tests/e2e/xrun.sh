@@ -5,6 +5,9 @@
 # that seemed to start; so each test starts its search for a free number at a
 # random one, and a test that finds no server it can use is started again (a
 # test that ran is not).
+# The server does not reset when its last client leaves (-noreset): a reset
+# refuses the connections made meanwhile, so a program started right after
+# a short check like xdpyinfo could find no display.
 # The servers' messages go to <work folder>.xvfb.log.
 set -uo pipefail
 : "${E2E_WORK:?}"
@@ -17,7 +20,7 @@ for attempt in 1 2 3; do
   mkdir -p "$E2E_WORK"
   # Each test looks for a free display number from a random place of its
   # own rather than all from the same one.
-  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-screen 0 ${screen}x24" bash "$case"
+  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-noreset -screen 0 ${screen}x24" bash "$case"
   rc=$?
   [ -e "$E2E_WORK/.started" ] && exit "$rc"
   echo "-- no X server (attempt $attempt)" >&2
