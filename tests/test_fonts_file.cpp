@@ -39,6 +39,7 @@ class GameFont : public ::testing::Test {
     fs::copy_file(kFontFile, folder_.path() / "quorva.fon");
     platform::headless::Reset();
     platform::OpenScreen();
+    ASSERT_EQ(fonts_.AddFontFile("quorva.fon"), 10);
   }
 
   // The pixels of a colour, and the box around them.
@@ -71,6 +72,7 @@ class GameFont : public ::testing::Test {
   }
 
   quorva_test::TempFolder folder_;
+  present::fontb::FontList fonts_;  // the game's font file, read by the toolbox
 };
 
 TEST(GameFontFile, HoldsTenVersionTwoRasterFontsWithThePrintableCharacters) {
@@ -111,12 +113,10 @@ TEST(GameFontFile, HoldsTenVersionTwoRasterFontsWithThePrintableCharacters) {
 }
 
 TEST_F(GameFont, FontFourHasEvenDigitsCentredOnEverySpot) {
-  present::fontb::FontList fonts;
-  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
-  const int digit = fonts.TextWidth(4, "0");
+  const int digit = fonts_.TextWidth(4, "0");
   EXPECT_GE(digit, 9);
   EXPECT_LE(digit, 10);
-  for (char c = '1'; c <= '9'; ++c) EXPECT_EQ(fonts.TextWidth(4, std::string(1, c)), digit) << c;
+  for (char c = '1'; c <= '9'; ++c) EXPECT_EQ(fonts_.TextWidth(4, std::string(1, c)), digit) << c;
 
   for (int card = 1; card <= 4; ++card)
     for (int number = 1; number <= 25; ++number) {
@@ -243,9 +243,7 @@ TEST_F(GameFont, FontSixMessagesFitTheMessageBand) {
 }
 
 TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
-  present::fontb::FontList fonts;
-  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
-  const int digit = fonts.TextWidth(6, "0");
+  const int digit = fonts_.TextWidth(6, "0");
   EXPECT_GE(digit, 12);
   EXPECT_LE(digit, 16);
   for (int i = 1; i <= 6; ++i) {
@@ -270,16 +268,14 @@ TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
 }
 
 TEST_F(GameFont, FontTenJackpotHasRoomForTwoMoreDigits) {
-  present::fontb::FontList fonts;
-  ASSERT_EQ(fonts.AddFontFile("quorva.fon"), 10);
   for (const char* text : {"$ 1000.01", "$ 9999.99", "$ 100000.01"}) {
     const Ink ink = Text(508, 260, 10, text);
     EXPECT_LT(ink.box.x2, 639) << text;
     EXPECT_GE(ink.box.y1, 0) << text;
-    EXPECT_LE(508 + fonts.TextWidth(10, text), 639) << text;
+    EXPECT_LE(508 + fonts_.TextWidth(10, text), 639) << text;
   }
   // The jackpot is the game's largest amount: larger than the bank's.
-  EXPECT_GT(fonts.PixelHeight(10), fonts.PixelHeight(4));
+  EXPECT_GT(fonts_.PixelHeight(10), fonts_.PixelHeight(4));
 }
 
 }  // namespace
