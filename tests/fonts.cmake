@@ -10,17 +10,15 @@ target_compile_definitions(test_fonts_draw PRIVATE QUORVA_WINE_FONTS="/usr/share
 
 # The committed data/quorva.fon and platform/report_font.cpp are exactly what
 # mkfon makes from the system's X11 fonts.
-if(TARGET mkfon)
-  set(fonts_out ${CMAKE_CURRENT_BINARY_DIR}/fonts-reproduced)
-  file(MAKE_DIRECTORY ${fonts_out})
-  add_test(NAME fonts_make
-    COMMAND mkfon --fon ${fonts_out}/quorva.fon --report-font ${fonts_out}/report_font.cpp)
-  set_tests_properties(fonts_make PROPERTIES FIXTURES_SETUP fonts_reproduced)
-  add_test(NAME fonts_reproducible_quorva.fon
-    COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/quorva.fon ${CMAKE_SOURCE_DIR}/data/quorva.fon)
-  add_test(NAME fonts_reproducible_report_font.cpp
-    COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/report_font.cpp
-            ${CMAKE_SOURCE_DIR}/platform/report_font.cpp)
-  set_tests_properties(fonts_reproducible_quorva.fon fonts_reproducible_report_font.cpp
-    PROPERTIES FIXTURES_REQUIRED fonts_reproduced)
-endif()
+set(fonts_out ${CMAKE_CURRENT_BINARY_DIR}/fonts-reproduced)
+file(MAKE_DIRECTORY ${fonts_out})
+add_test(NAME fonts_make
+  COMMAND mkfon --fon ${fonts_out}/quorva.fon --report-font ${fonts_out}/report_font.cpp)
+set_tests_properties(fonts_make PROPERTIES FIXTURES_SETUP fonts_reproduced)
+add_test(NAME fonts_reproducible_quorva.fon
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/quorva.fon ${CMAKE_SOURCE_DIR}/data/quorva.fon)
+add_test(NAME fonts_reproducible_report_font.cpp
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/report_font.cpp
+          ${CMAKE_SOURCE_DIR}/platform/report_font.cpp)
+set_tests_properties(fonts_reproducible_quorva.fon fonts_reproducible_report_font.cpp
+  PROPERTIES FIXTURES_REQUIRED fonts_reproduced)

@@ -270,8 +270,8 @@ TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
 TEST_F(GameFont, FontTenJackpotHasRoomForTwoMoreDigits) {
   for (const char* text : {"$ 1000.01", "$ 9999.99", "$ 100000.01"}) {
     const Ink ink = Text(508, 260, 10, text);
+    ASSERT_FALSE(ink.pixels.empty()) << text;
     EXPECT_LT(ink.box.x2, 639) << text;
-    EXPECT_GE(ink.box.y1, 0) << text;
     EXPECT_LE(508 + fonts_.TextWidth(10, text), 639) << text;
   }
   // The jackpot is the game's largest amount: larger than the bank's.

@@ -128,20 +128,36 @@ TEST_F(Jackpot, ReadOnlyFileLoadsButRefusesTheSave) {
   EXPECT_EQ(ReadBytes(quorva::kJackpotFile), k1000_01);
 }
 
-TEST_F(Jackpot, UnreadableFolderGivesAccessError) {
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_all);  // only root may enter
+// The folder the game runs in, with the rights a player may have given it.
+// Each case runs in a child that enters the folder, sets its mode and gives
+// up any superuser rights, which would pass every check.
+TEST_F(Jackpot, FolderRightsDecideWhetherTheFileOpens) {
+  const struct {
+    const char* what;
+    fs::perms mode;
+    bool fileThere;
+    const char* result;
+  } cases[] = {
+      {"no right to make the missing file", fs::perms(0555), false, "Path/File access error|jackpot"},
+      {"no right to search the folder", fs::perms::none, true, "Path/File access error|jackpot"},
+      // The file is opened by its name: the folder's list is not read.
+      {"no right to list the folder", fs::perms(0333), true, "loaded|"},
+  };
   fs::permissions(folder_.path(), fs::perms::all);
-  const std::string result = InChild(
-      [] {
-        if (chdir("locked") != 0) {
-          // Unprivileged: we cannot even enter; try a folder we can enter but not write.
-          if (chdir("/") != 0) return;
-        }
-        LoadJackpot();
-      },
-      /*unprivileged=*/true);
-  EXPECT_EQ(result, "Path/File access error|jackpot");
+  for (const auto& c : cases) {
+    fs::create_directory("locked");
+    if (c.fileThere) WriteBytes("locked/jackpot.odf", k1000_01);
+    fs::permissions("locked", fs::perms::all);
+    const std::string result = InChild([&c] {
+      if (chdir("locked") != 0 || chmod(".", static_cast<mode_t>(c.mode)) != 0) return;
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return;
+      LoadJackpot();
+      if (jackpot == Money{10000100}) throw platform::headless::Ended{0, "loaded", ""};
+    });
+    EXPECT_EQ(result, c.result) << c.what;
+    fs::permissions("locked", fs::perms::all);
+    fs::remove_all("locked");
+  }
 }
 
 // Another process holds the file locked while we try.

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/ternscrn.h"
@@ -48,16 +49,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The buffers are reserved before any file is opened, so an empty folder
 // shows which comes first: the memory error, not a missing file.
 TEST(PanelsMemory, NoRoomForABufferIsOutOfMemory) {
-  const fs::path home = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("quorva-panels-memory-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const quorva_test::TempFolder folder;
 
   for (int granted = 0; granted < 3; ++granted) {
     SCOPED_TRACE(granted);
@@ -86,9 +81,6 @@ TEST(PanelsMemory, NoRoomForABufferIsOutOfMemory) {
     error = e.error;
   }
   EXPECT_EQ(error, "File not found");
-
-  fs::current_path(home);
-  fs::remove_all(dir);
 }
 
 }  // namespace

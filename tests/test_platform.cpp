@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -239,7 +240,8 @@ TEST_F(Platform, TimeOfDayIsInHundredths) {
 
 TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
   for (int c = 0; c < 16; ++c) platform::FillBox(c * 40, 0, c * 40 + 39, 479, c);
-  const std::string path = ::testing::TempDir() + "/quorva_roundtrip.png";
+  const quorva_test::TempFolder folder;
+  const std::string path = (folder.path() / "roundtrip.png").string();
   ASSERT_TRUE(platform::headless::WritePng(path));
   std::vector<std::uint8_t> colours;
   ASSERT_TRUE(platform::headless::ReadPng(path, colours));

@@ -135,10 +135,20 @@ TEST_F(Play, BallsRollInFromTheRightOneFrameAPosition) {
     EXPECT_EQ(Pixel(right - 29, 266), 0);
   });
   Press(550, 430);
+  // Every ball starts at x 466 and moves 18 pixels left a frame; ball i
+  // stops before its rest place 70i - 30 comes within 18 pixels.
+  const std::vector<std::vector<int>> balls = {
+      {466, 448, 430, 412, 394, 376, 358, 340, 322, 304, 286, 268, 250, 232, 214, 196, 178, 160,
+       142, 124, 106, 88, 70, 52},
+      {466, 448, 430, 412, 394, 376, 358, 340, 322, 304, 286, 268, 250, 232, 214, 196, 178, 160,
+       142, 124},
+      {466, 448, 430, 412, 394, 376, 358, 340, 322, 304, 286, 268, 250, 232, 214, 196},
+      {466, 448, 430, 412, 394, 376, 358, 340, 322, 304, 286, 268, 250},
+      {466, 448, 430, 412, 394, 376, 358, 340, 322},
+      {466, 448, 430, 412, 394},
+  };
   std::vector<int> expected;
-  for (int i = 1; i <= 6; ++i)
-    for (int b = 1; b <= 497 - 70 * i; b += 18) expected.push_back(467 - b);
-  EXPECT_EQ(expected.size(), 24u + 20 + 16 + 13 + 9 + 5);
+  for (const auto& ball : balls) expected.insert(expected.end(), ball.begin(), ball.end());
   EXPECT_EQ(centres, expected);
 }
 
@@ -157,13 +167,19 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
   Press(550, 430);
   ASSERT_FALSE(beforePay.empty());
   ASSERT_EQ(draws.size(), 1u);
+  // Ball i rests at x 70i - 30; its number is written from x 70i - 47 with
+  // one digit and from 70i - 54 with two.
+  const int centre[6] = {40, 110, 180, 250, 320, 390};
+  const int oneDigitX[6] = {23, 93, 163, 233, 303, 373};
+  const int twoDigitsX[6] = {16, 86, 156, 226, 296, 366};
   const Picture expected = WhatIf([&] {
     platform::FillBox(1, 208, 490, 266, 1);
-    for (int i = 1; i <= 6; ++i) {
-      platform::DrawCircle(70 * i - 30, 237, 29, 0);
-      platform::FloodFill(70 * i - 30, 237, 0, 0);
-      const int n = draws[0][i - 1];
-      present::DrawFontText(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, 6, 4, quorva::NumberText(std::int64_t{n}));
+    for (int i = 0; i < 6; ++i) {
+      platform::DrawCircle(centre[i], 237, 29, 0);
+      platform::FloodFill(centre[i], 237, 0, 0);
+      const int n = draws[0][i];
+      present::DrawFontText(n < 10 ? oneDigitX[i] : twoDigitsX[i], 257, 6, 4,
+                            quorva::NumberText(std::int64_t{n}));
     }
   });
   EXPECT_EQ(Differences(beforePay, expected, 1, 208, 490, 266), 0);
@@ -185,6 +201,7 @@ TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
   Press(550, 430);
   ASSERT_EQ(greens.size() % 4, 0u);
   const std::size_t hits = greens.size() / 4;  // each hit: two cards, drawn and replayed
+  ASSERT_GT(hits, 0u);
   for (std::size_t h = 0; h < 2 * hits; h += 2) {
     EXPECT_EQ(greens[h].first, 1);
     EXPECT_EQ(greens[h + 1].first, 2);
