@@ -354,7 +354,9 @@ void PayWinnings() {
     if (cardOn[k] == -1)
       for (int i = 1; i <= 6; ++i)
         if (Holds(k, drawn[i])) ++matches;
-    prize[k] = matches == 6 ? jackpot : kPrizes[matches];
+    // MendNoNegativeJackpotPrize: six matches never take money; with a
+    // jackpot not above zero they pay nothing (and the reset below follows).
+    prize[k] = matches < 6 ? kPrizes[matches] : jackpot > Money{} ? jackpot : Money{};
   }
   FillBand();
   // Summed exactly: a jackpot of any size is paid to the last unit.

@@ -71,11 +71,13 @@ struct FontList::Impl {
   }
 
   // Takes the face into the list when it is a usable raster font.
+  // MendFontTypeNotZero: every font whose .FNT type field is not 0 is
+  // skipped and takes no number, not only those with the vector bit set.
   bool Adopt(FT_Face face) {
     FT_WinFNT_HeaderRec header;
     const char* format = FT_Get_Font_Format(face);
     if (!format || std::strcmp(format, "Windows FNT") != 0 || FT_Get_WinFNT_Header(face, &header) ||
-        (header.file_type & 1) || header.pixel_height == 0 || face->num_fixed_sizes < 1 ||
+        header.file_type != 0 || header.pixel_height == 0 || face->num_fixed_sizes < 1 ||
         FT_Select_Size(face, 0) || face->num_charmaps < 1 ||
         FT_Set_Charmap(face, face->charmaps[0])) {
       FT_Done_Face(face);

@@ -51,8 +51,9 @@ class FontList {
   // Empties the list and drops all glyph data.
   void Reset();
   // Adds the raster fonts of a font file, given as its bytes, in the order of
-  // its font resources, while the list has room; vector fonts and fonts that
-  // cannot be read are skipped and take no number. Returns how many joined;
+  // its font resources, while the list has room; fonts whose type field is
+  // not 0 (vector fonts and others) and fonts that cannot be read are skipped
+  // and take no number. Returns how many joined;
   // 0 for anything that is not a new-style executable holding raster fonts.
   int AddFonts(std::vector<std::uint8_t> file);
   // The same for a file by name; 0 when it cannot be read.

@@ -258,6 +258,19 @@ TEST_F(FontText, AVectorFontTakesNoNumber) {
   EXPECT_EQ(DrawnHeight(4), 8);  // three fonts: 4 wraps to 1
 }
 
+// A raster font whose .FNT type field is not 0 is no font of the game's,
+// even without the vector bit: it takes no number either.
+TEST_F(FontText, MendFontTypeNotZeroTakesNoNumber) {
+  std::vector<std::uint8_t> typed = fon::EncodeFnt(CodeFont(11));
+  constexpr std::size_t kTypeField = 66;  // after the version, size and copyright
+  ASSERT_EQ(typed[kTypeField] | typed[kTypeField + 1] << 8, 0);
+  typed[kTypeField] = 0x80;
+  Write("typed.fon", FontFile({fon::EncodeFnt(CodeFont(8)), typed, fon::EncodeFnt(CodeFont(13))}));
+  EXPECT_EQ(DrawnHeight(1), 8);
+  EXPECT_EQ(DrawnHeight(2), 13);
+  EXPECT_EQ(DrawnHeight(3), 8);  // two fonts: 3 wraps to 1
+}
+
 TEST_F(FontText, TheFileIsFoundInAnyCaseAndOpenedByItsOwnName) {
   fs::create_directory(folder_.path() / "folder.fon");  // not an ordinary file
   Write("notes.fonts", {1, 2, 3});

@@ -256,6 +256,36 @@ TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
   }
 }
 
+// Six matches with a jackpot not above zero pay nothing: no red-message win
+// of a negative prize, no money taken from the bank; the reset still comes.
+TEST_F(Play, MendNoNegativeJackpotPrizeSixMatchesNeverTakeMoney) {
+  const struct {
+    std::int64_t jackpot;
+    std::int64_t winnings;
+  } cases[] = {{-50000, 0}, {-1, 0}, {0, 0}, {123400, 123400}};
+  for (const auto& c : cases) {
+    SetPicks(1, {3, 8, 11, 17, 20, 24});
+    quorva::bank = Money::Cents(10000);
+    quorva::jackpot = Money{c.jackpot};
+    // The play is scripted to draw the card's six numbers.
+    OnWait([](Wait w, std::string_view notes) {
+      if (w == Wait::kNotes && notes == "c" && quorva::drawn[6] != 0)
+        SetDrawn({24, 3, 20, 8, 17, 11});
+    });
+    Press(550, 430);
+    OnWait(nullptr);
+    EXPECT_EQ(quorva::winnings.units, c.winnings) << c.jackpot;
+    EXPECT_EQ(quorva::bank.units, 1000000 - 5000 + c.winnings) << c.jackpot;
+    EXPECT_EQ(quorva::jackpot.units, 10000100) << c.jackpot;
+    EXPECT_EQ(BandDifferences(c.winnings > 0 ? Message(2, "Total Won   $" +
+                                                              quorva::NumberText(quorva::winnings) +
+                                                              "             WOW !")
+                                             : Message(4, "Ooooh!      Not Again    OOPS!")),
+              0)
+        << c.jackpot;
+  }
+}
+
 TEST_F(Play, BankTextShowsTheStakeTakenDuringTheDraw) {
   Press(280, 40);  // card 2 on: the stake is 1.00
   SetPicks(1, {1, 2, 3, 4, 5, 6});
