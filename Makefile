@@ -5,6 +5,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+# Dependencies built from source (FreeType's source package), shared by the
+# builds of this checkout.
+DEPS ?= $(CURDIR)/build-deps
 
 .PHONY: play test deps build build-sanitize test-plain test-sanitize bench clean
 
@@ -17,7 +20,7 @@ build: deps
 
 build-sanitize: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DQUORVA_SANITIZE=ON -DQUORVA_FUZZ=ON >/dev/null
+	  -DQUORVA_SANITIZE=ON -DQUORVA_FUZZ=ON -DQUORVA_DEPS_DIR=$(DEPS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 play: build

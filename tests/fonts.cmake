@@ -4,7 +4,7 @@
 quorva_test(test_fonts_file ${CMAKE_CURRENT_SOURCE_DIR}/test_fonts_file.cpp)
 
 quorva_test(test_fonts_draw ${CMAKE_CURRENT_SOURCE_DIR}/test_fonts_draw.cpp)
-target_link_libraries(test_fonts_draw PRIVATE quorva_fon_tools)
+target_link_libraries(test_fonts_draw PRIVATE quorva_fon_writer)
 # Debian's fonts-wine: third-party font files for the reader.
 target_compile_definitions(test_fonts_draw PRIVATE QUORVA_WINE_FONTS="/usr/share/wine/fonts")
 

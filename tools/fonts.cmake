@@ -2,10 +2,11 @@
 # X11 bitmap fonts. `cmake --build <dir> --target fonts` remakes both in the
 # source tree; the test fonts_reproducible (tests/fonts.cmake) checks that the
 # committed files are what the tool makes.
-add_library(quorva_fon_tools STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/fon_writer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/fon_source.cpp)
-target_link_libraries(quorva_fon_tools PUBLIC PkgConfig::FREETYPE)
+# The writer needs no FreeType, so the tests can link it beside the game's
+# own FreeType; the reader of the X11 fonts takes the system's.
+add_library(quorva_fon_writer STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_writer.cpp)
+add_library(quorva_fon_tools STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_source.cpp)
+target_link_libraries(quorva_fon_tools PUBLIC quorva_fon_writer PkgConfig::FREETYPE)
 
 add_executable(mkfon ${CMAKE_CURRENT_SOURCE_DIR}/mkfon.cpp)
 target_link_libraries(mkfon PRIVATE quorva_fon_tools)
