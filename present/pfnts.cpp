@@ -5,6 +5,16 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define QUORVA_INOTIFY 1
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#endif
+
 #include <optional>
 #include <string>
 
@@ -96,10 +106,91 @@ Cache& TheCache() {
   return cache;
 }
 
+#ifdef QUORVA_INOTIFY
+// The folder's own report of its changes, so that a text costs no look at
+// the file system while nothing changes: a watch on the folder the fonts
+// were found in, for its entries, its files' contents and times, and itself
+// moved or removed. It is taken to be the current folder as long as it
+// reports nothing: the game never changes its folder, and a program that
+// does is seen to when the folder it left changes or goes.
+struct Watch {
+  int fd = -1;
+  int folder = -1;
+  bool broken = false;  // the system would not watch: stamp every time
+
+  static constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                           IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                                           IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+  // Empties the queue; true when anything was in it or the watch failed.
+  bool Drain() {
+    if (fd < 0) return true;
+    bool any = false;
+    alignas(struct inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        any = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return any;
+      Close();
+      broken = true;
+      return true;
+    }
+  }
+  // Watches the current folder from now on; false when it cannot.
+  bool Start() {
+    if (broken) return false;
+    if (fd < 0) {
+      fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (fd < 0) {
+        broken = true;
+        return false;
+      }
+    }
+    Drain();
+    const int now = inotify_add_watch(fd, ".", kEvents);
+    if (folder >= 0 && folder != now) inotify_rm_watch(fd, folder);
+    folder = now;
+    return folder >= 0;
+  }
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = folder = -1;
+  }
+};
+
+// Whether the file's changes reach its folder's watch: true for an ordinary
+// file with one name; a link's target or a second name may change without a
+// word to the folder.
+bool ReportedByItsFolder(const std::string& name) {
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+Watch& TheWatch() {
+  static Watch watch;
+  static const bool registered = [] {
+    // A child would read the events the parent waits for: it watches anew.
+    pthread_atfork(nullptr, nullptr, [] { TheWatch().Close(); });
+    return true;
+  }();
+  (void)registered;
+  return watch;
+}
+#endif
+
 // The font list as the font file of the current folder gives it now. The
 // folder is searched again only when its entries may have changed.
 const fontb::FontList& CurrentFonts() {
   Cache& cache = TheCache();
+#ifdef QUORVA_INOTIFY
+  Watch& watch = TheWatch();
+  if (cache.stamp && watch.folder >= 0 && !watch.Drain()) return cache.fonts;
+  const bool watched = watch.Start();
+#endif
   const std::optional<FolderStamp> folder = StampFolder();
   std::optional<FileStamp> stamp;
   if (folder && cache.folder && *folder == *cache.folder && cache.stamp)
@@ -114,6 +205,13 @@ const fontb::FontList& CurrentFonts() {
     if (stamp && cache.fonts.AddFontFile(stamp->name) > 0) cache.stamp = stamp;
   }
   cache.folder = folder;
+#ifdef QUORVA_INOTIFY
+  // Only what the folder reports may be left to its watch.
+  if (watched && !(cache.stamp && ReportedByItsFolder(cache.stamp->name))) {
+    inotify_rm_watch(watch.fd, watch.folder);
+    watch.folder = -1;
+  }
+#endif
   return cache.fonts;
 }
 

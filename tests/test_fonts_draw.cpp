@@ -308,6 +308,27 @@ TEST_F(FontText, AChangedFileIsReadAgain) {
   EXPECT_EQ(ended.module, "pfnts");
 }
 
+// A font file that is a link: its content changes without a word to the
+// folder that names it, and is seen all the same.
+TEST_F(FontText, ALinkedFileIsReadAgainWhenItsTargetChanges) {
+  const struct {
+    const char* what;
+    void (*link)(const fs::path& target, const fs::path& name);
+  } cases[] = {
+      {"symbolic link", [](const fs::path& t, const fs::path& n) { fs::create_symlink(t, n); }},
+      {"second name", [](const fs::path& t, const fs::path& n) { fs::create_hard_link(t, n); }},
+  };
+  for (const auto& c : cases) {
+    Empty();
+    fs::create_directory(folder_.path() / "elsewhere");
+    Write("elsewhere/fonts", NumberedFonts(3));
+    c.link(folder_.path() / "elsewhere" / "fonts", folder_.path() / "game.fon");
+    EXPECT_EQ(DrawnHeight(3), 8) << c.what;
+    Write("elsewhere/fonts", NumberedFonts(5));
+    EXPECT_EQ(DrawnHeight(5), 10) << c.what;
+  }
+}
+
 TEST_F(FontText, AMissingOrUnusableFontFileStopsTheGameAtTheText) {
   std::vector<std::uint8_t> notNe = FontFile({fon::EncodeFnt(CodeFont(9))});
   notNe[0x80] = 'P';  // the new header's signature
