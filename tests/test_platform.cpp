@@ -7,6 +7,7 @@
 
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
+#include "platform/png.h"
 #include "platform/platform.h"
 
 namespace {
@@ -246,6 +247,25 @@ TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
   std::vector<std::uint8_t> colours;
   ASSERT_TRUE(platform::headless::ReadPng(path, colours));
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
+}
+
+TEST_F(Platform, ScreenshotsTakeTheNextFreeNumberAndOverwriteNothing) {
+  quorva_test::TempFolder folder;
+  platform::png::ResetScreenshots();
+  quorva_test::WriteBytes("quorva-0001.png", {'o', 'l', 'd'});
+  quorva_test::WriteBytes("quorva-0003.png", {'o', 'l', 'd'});
+  platform::FillBox(10, 10, 20, 20, 14);
+  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0002.png");
+  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0004.png");
+  for (const char* old : {"quorva-0001.png", "quorva-0003.png"})
+    EXPECT_EQ(quorva_test::ReadBytes(old), (std::vector<std::uint8_t>{'o', 'l', 'd'})) << old;
+  std::vector<std::uint8_t> colours;
+  ASSERT_TRUE(platform::png::ReadFile("quorva-0004.png", colours));
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
+  // The count goes on from the last one saved, even past a removed file.
+  std::filesystem::remove("quorva-0002.png");
+  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0005.png");
+  platform::png::ResetScreenshots();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The headless backend: no window, no sound, a virtual clock.
 #include "platform/headless/headless.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "platform/core.h"
+#include "platform/png.h"
 
 namespace platform {
 
@@ -98,54 +97,10 @@ void ClearCursorLog() { state.cursor.clear(); }
 int FramesShown() { return state.frames; }
 void OnWait(std::function<void(Wait, std::string_view)> hook) { state.waitHook = std::move(hook); }
 
-bool WritePng(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
-    palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
-    palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
-    palette[i].blue = static_cast<png_byte>(kPalette[i]);
-  }
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(core::framebuffer + y * kScreenWidth));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
+bool WritePng(const std::string& path) { return png::WriteFile(path, core::framebuffer); }
 
 bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
-    png_image_free(&image);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  colours.assign(kScreenWidth * kScreenHeight, 0);
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const std::uint32_t c = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) |
-                            rgb[3 * i + 2];
-    const auto* hit = std::find(std::begin(kPalette), std::end(kPalette), c);
-    if (hit == std::end(kPalette)) return false;
-    colours[i] = static_cast<std::uint8_t>(hit - std::begin(kPalette));
-  }
-  return true;
+  return png::ReadFile(path, colours);
 }
 
 }  // namespace headless

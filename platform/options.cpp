@@ -1,0 +1,66 @@
+// The game's command line.
+#include "platform/options.h"
+
+#include <string_view>
+
+namespace platform {
+
+const char* const kUsage =
+    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help]\n"
+    "\n"
+    "  (no option)           play in the window\n"
+    "  --record FILE         play in the window and write every input the game reads to FILE\n"
+    "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
+    "    --picture OUT.png   and write its last picture to OUT.png\n"
+    "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
+    "  --help                show this text\n"
+    "\n"
+    "The game keeps its jackpot in jackpot.odf of the current folder; F12 in the window saves\n"
+    "the picture as quorva-0001.png, quorva-0002.png, ... there.\n";
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why) {
+  options = Options{};
+  bool record = false, replay = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+        why = std::string(arg) + " needs a file name";
+        return false;
+      }
+      if (!into.empty()) {
+        why = std::string(arg) + " is given twice";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.mode = Options::Mode::kHelp;
+      return true;
+    } else if (arg == "--record" || arg == "--replay") {
+      if ((arg == "--record" && replay) || (arg == "--replay" && record)) {
+        why = "--record and --replay cannot go together";
+        return false;
+      }
+      if (!value(options.recording)) return false;
+      (arg == "--record" ? record : replay) = true;
+    } else if (arg == "--picture") {
+      if (!value(options.picture)) return false;
+    } else if (arg == "--notes") {
+      if (!value(options.notes)) return false;
+    } else {
+      why = arg.size() > 0 && arg[0] == '-' ? "unknown option " + std::string(arg)
+                                            : "unexpected argument " + std::string(arg);
+      return false;
+    }
+  }
+  if (!replay && (!options.picture.empty() || !options.notes.empty())) {
+    why = std::string(options.picture.empty() ? "--notes" : "--picture") + " goes with --replay";
+    return false;
+  }
+  options.mode = record ? Options::Mode::kRecord : replay ? Options::Mode::kReplay : Options::Mode::kPlay;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The game's command line. No option is needed to play; the others record a
+// session, replay one, or list the options.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct Options {
+  enum class Mode { kPlay, kRecord, kReplay, kHelp };
+  Mode mode = Mode::kPlay;
+  std::string recording;  // the file of --record or --replay
+  std::string picture;    // --picture: the replay's last picture, as PNG
+  std::string notes;      // --notes: the replay's notes, one a line
+};
+
+// The usage text, ending in a line end.
+extern const char* const kUsage;
+
+// Reads argv[1...]; false, with what is wrong, for anything it does not know.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why);
+
+}  // namespace platform

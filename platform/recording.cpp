@@ -1,0 +1,545 @@
+// The recording file: its lines, its reader, its writer, and the rules by
+// which a replay follows it.
+#include "platform/recording.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform::recording {
+
+namespace {
+
+constexpr std::int64_t kMaxTurn = 999'999'999'999'999'999;  // 18 digits
+constexpr std::int32_t kDayHundredths = 8'640'000;
+constexpr std::int32_t kMaxKey = 65535;
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kClock: return "clock";
+    case Kind::kMouse: return "mouse";
+    case Kind::kPress: return "press";
+    case Kind::kKey: return "key";
+    case Kind::kCheck: return "check";
+    case Kind::kEnd: return "end";
+  }
+  return "?";
+}
+
+// What the game reads for a line of this kind, for the messages.
+const char* KindWhat(Kind kind) {
+  switch (kind) {
+    case Kind::kClock: return "the clock";
+    case Kind::kMouse: return "the cursor position";
+    case Kind::kPress: return "presses";
+    case Kind::kKey: return "a key";
+    case Kind::kCheck: return "its standing";
+    case Kind::kEnd: return "its end";
+  }
+  return "?";
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  for (int i = 15; i >= 0; --i) {
+    text[i] = "0123456789abcdef"[value & 15];
+    value >>= 4;
+  }
+  return std::string(text, 16);
+}
+
+// Splits at single blanks; false for an empty field (two blanks, or a blank
+// at either end).
+bool Fields(std::string_view text, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t blank = text.find(' ', start);
+    const std::string_view field =
+        text.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+    if (field.empty()) return false;
+    fields.push_back(field);
+    if (blank == std::string_view::npos) return true;
+    start = blank + 1;
+  }
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A whole number without sign or leading zeros, at most `max`.
+bool Whole(std::string_view text, std::uint64_t max, std::uint64_t& value) {
+  if (!AllDigits(text) || (text.size() > 1 && text[0] == '0') || text.size() > 19) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value <= max;
+}
+
+template <typename T>
+bool WholeIn(std::string_view text, std::int64_t lo, std::int64_t hi, T& out) {
+  std::uint64_t value = 0;
+  if (!Whole(text, static_cast<std::uint64_t>(hi), value) || static_cast<std::int64_t>(value) < lo)
+    return false;
+  out = static_cast<T>(value);
+  return true;
+}
+
+// Whole part, a point and exactly `digits` fraction digits.
+bool Decimal(std::string_view text, int digits, std::uint64_t maxWhole, std::uint64_t& whole,
+             std::uint64_t& fraction) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return false;
+  const std::string_view frac = text.substr(point + 1);
+  if (frac.size() != static_cast<std::size_t>(digits) || !AllDigits(frac)) return false;
+  if (!Whole(text.substr(0, point), maxWhole, whole)) return false;
+  std::from_chars(frac.data(), frac.data() + frac.size(), fraction);
+  return true;
+}
+
+bool Amount(std::string_view text, std::int64_t& units) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  std::uint64_t whole = 0, fraction = 0;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;  // the magnitude of the lowest amount
+  if (!Decimal(text, 4, kLimit / 10000, whole, fraction)) return false;
+  const std::uint64_t magnitude = whole * 10000 + fraction;
+  if (negative ? (magnitude == 0 || magnitude > kLimit) : magnitude >= kLimit) return false;
+  units = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+bool Picture(std::string_view text, std::uint64_t& value) {
+  if (text.size() != 16) return false;
+  value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return false;
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string AmountText(std::int64_t units) {
+  const bool negative = units < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::string fraction = std::to_string(magnitude % 10000);
+  fraction.insert(0, 4 - fraction.size(), '0');
+  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+}
+
+std::string Format(const Line& line) {
+  std::string text = KindName(line.kind);
+  text += ' ';
+  text += std::to_string(line.turn);
+  switch (line.kind) {
+    case Kind::kClock: {
+      const std::string hundredths = std::to_string(line.a % 100);
+      text += ' ' + std::to_string(line.a / 100) + (line.a % 100 < 10 ? ".0" : ".") + hundredths;
+      break;
+    }
+    case Kind::kMouse:
+      text += ' ' + std::to_string(line.a) + ' ' + std::to_string(line.b);
+      break;
+    case Kind::kPress:
+    case Kind::kKey:
+      text += ' ' + std::to_string(line.a);
+      break;
+    case Kind::kCheck: {
+      const Standing& s = line.standing;
+      text += " balls";
+      for (int ball : s.balls) text += ' ' + std::to_string(ball);
+      text += " bank " + AmountText(s.bank) + " winnings " + AmountText(s.winnings) + " jackpot " +
+              AmountText(s.jackpot) + " picture " + Hex(s.picture);
+      break;
+    }
+    case Kind::kEnd:
+      text += " picture " + Hex(line.standing.picture);
+      break;
+  }
+  return text;
+}
+
+bool Parse(std::string_view text, Line& line, std::string& why) {
+  std::vector<std::string_view> f;
+  if (!Fields(text, f)) {
+    why = "fields must be parted by single blanks";
+    return false;
+  }
+  line = Line{};
+  static const Kind kKinds[] = {Kind::kClock, Kind::kMouse, Kind::kPress,
+                                Kind::kKey,   Kind::kCheck, Kind::kEnd};
+  bool known = false;
+  for (Kind kind : kKinds)
+    if (f[0] == KindName(kind)) {
+      line.kind = kind;
+      known = true;
+    }
+  if (!known) {
+    why = "unknown event \"" + std::string(f[0].substr(0, 20)) + "\"";
+    return false;
+  }
+  static constexpr std::size_t kFieldCounts[] = {3, 4, 3, 3, 17, 4};
+  const std::size_t want = kFieldCounts[static_cast<int>(line.kind)];
+  if (f.size() != want) {
+    why = std::string("a ") + KindName(line.kind) + " line has " + std::to_string(want) +
+          " fields, this one " + std::to_string(f.size());
+    return false;
+  }
+  if (!WholeIn(f[1], 0, kMaxTurn, line.turn)) {
+    why = "the turn is not a whole number";
+    return false;
+  }
+  auto bad = [&](const char* what) {
+    why = what;
+    return false;
+  };
+  switch (line.kind) {
+    case Kind::kClock: {
+      std::uint64_t seconds = 0, hundredths = 0;
+      if (!Decimal(f[2], 2, kDayHundredths / 100 - 1, seconds, hundredths))
+        return bad("the clock reading is not seconds since midnight in hundredths (0.00 to 86399.99)");
+      line.a = static_cast<std::int32_t>(seconds * 100 + hundredths);
+      return true;
+    }
+    case Kind::kMouse:
+      if (!WholeIn(f[2], 0, kScreenWidth - 1, line.a) || !WholeIn(f[3], 0, kScreenHeight - 1, line.b))
+        return bad("the cursor position lies outside 0-639, 0-479");
+      return true;
+    case Kind::kPress:
+      if (!WholeIn(f[2], 1, 2147483647, line.a)) return bad("the press count is not 1 or more");
+      return true;
+    case Kind::kKey:
+      if (!WholeIn(f[2], 0, kMaxKey, line.a)) return bad("the key code is not 0 to 65535");
+      return true;
+    case Kind::kCheck: {
+      Standing& s = line.standing;
+      if (f[2] != "balls" || f[9] != "bank" || f[11] != "winnings" || f[13] != "jackpot" ||
+          f[15] != "picture")
+        return bad("a check line reads balls B B B B B B bank A winnings A jackpot A picture H");
+      for (int i = 0; i < 6; ++i)
+        if (!WholeIn(f[3 + static_cast<std::size_t>(i)], 0, 25, s.balls[i]))
+          return bad("a ball is not 0 to 25");
+      if (!Amount(f[10], s.bank) || !Amount(f[12], s.winnings) || !Amount(f[14], s.jackpot))
+        return bad("an amount is not written as 123.4500");
+      if (!Picture(f[16], s.picture)) return bad("the picture is not 16 hexadecimal digits");
+      return true;
+    }
+    case Kind::kEnd:
+      if (f[2] != "picture" || !Picture(f[3], line.standing.picture))
+        return bad("an end line reads end TURN picture H, H 16 hexadecimal digits");
+      return true;
+  }
+  return bad("unknown event");
+}
+
+std::uint64_t PictureDigest(const std::uint8_t* pixels) {
+  constexpr std::size_t kBytes = std::size_t{kScreenWidth} * kScreenHeight;
+  std::uint64_t h = 0x6a09e667f3bcc908ull;
+  for (std::size_t i = 0; i < kBytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, pixels + i, 8);
+    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
+bool Read(std::string_view text, Recording& recording, std::string& why) {
+  recording = Recording{};
+  const std::size_t firstEnd = text.find('\n');
+  const std::string_view first = text.substr(0, firstEnd);
+  if (firstEnd == std::string_view::npos) {
+    why = "line 1: " + std::string(text.empty() ? "the file is empty" : "the first line is not whole") +
+          ", not a recording";
+    return false;
+  }
+  const std::string prefix = std::string(kHeader) + " ";
+  std::uint64_t version = 0;
+  if (first.substr(0, prefix.size()) != prefix ||
+      !Whole(first.substr(prefix.size()), 999'999'999, version)) {
+    why = "line 1: not a Quorva recording (it begins \"" + std::string(first.substr(0, 40)) + "\")";
+    return false;
+  }
+  if (version != kVersion) {
+    why = "line 1: a recording of version " + std::to_string(version) +
+          "; this game reads version " + std::to_string(kVersion);
+    return false;
+  }
+  int number = 1;
+  bool ended = false;
+  std::int64_t turn = 0;
+  std::size_t at = firstEnd + 1;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) {
+      recording.truncated = true;  // the session stopped in the middle of this line
+      break;
+    }
+    const std::string_view body = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    recording.lastNumber = number;
+    if (body.empty() || body[0] == '#') continue;
+    Line line;
+    std::string reason;
+    if (!Parse(body, line, reason)) {
+      why = "line " + std::to_string(number) + ": cannot read \"" + std::string(body.substr(0, 60)) +
+            "\": " + reason;
+      return false;
+    }
+    if (ended) {
+      why = "line " + std::to_string(number) + ": a line after the end line";
+      return false;
+    }
+    if (line.turn < turn) {
+      why = "line " + std::to_string(number) + ": turn " + std::to_string(line.turn) +
+            " comes after turn " + std::to_string(turn);
+      return false;
+    }
+    turn = line.turn;
+    ended = line.kind == Kind::kEnd;
+    line.number = number;
+    recording.lines.push_back(line);
+  }
+  return true;
+}
+
+// --- the recorder ---------------------------------------------------------------
+
+Recorder::~Recorder() { Close(); }
+
+bool Recorder::Open(const std::string& path, std::string& why) {
+  Close();
+  file_ = std::fopen(path.c_str(), "we");
+  if (!file_) {
+    why = std::strerror(errno);
+    return false;
+  }
+  turn_ = 0;
+  x_ = y_ = 0;
+  const std::string header = std::string(kHeader) + " " + std::to_string(kVersion) + "\n";
+  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
+      std::fflush(file_) != 0) {
+    why = std::strerror(errno);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void Recorder::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// One line, written and flushed at once, so a session that stops leaves
+// every line before it whole.
+void Recorder::Put(Line line) {
+  if (!file_) return;
+  line.turn = turn_;
+  const std::string text = Format(line) + "\n";
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+    std::fprintf(stderr, "quorva: the recording cannot be written (%s); it ends here\n",
+                 std::strerror(errno));
+    Close();
+  }
+}
+
+void Recorder::Clock(double secondsSinceMidnight) {
+  Line line;
+  line.kind = Kind::kClock;
+  const long long hundredths = std::llround(secondsSinceMidnight * 100.0);
+  line.a = static_cast<std::int32_t>(((hundredths % kDayHundredths) + kDayHundredths) % kDayHundredths);
+  Put(line);
+}
+
+void Recorder::Mouse(int x, int y) {
+  if (x == x_ && y == y_) return;
+  x_ = x;
+  y_ = y;
+  Line line;
+  line.kind = Kind::kMouse;
+  line.a = x;
+  line.b = y;
+  Put(line);
+}
+
+void Recorder::Presses(int count) {
+  if (count <= 0) return;
+  Line line;
+  line.kind = Kind::kPress;
+  line.a = count;
+  Put(line);
+}
+
+void Recorder::Key(int code) {
+  if (code < 0) return;
+  Line line;
+  line.kind = Kind::kKey;
+  line.a = code;
+  Put(line);
+}
+
+void Recorder::Check(const Standing& standing) {
+  Line line;
+  line.kind = Kind::kCheck;
+  line.standing = standing;
+  Put(line);
+}
+
+void Recorder::End(std::uint64_t picture) {
+  Line line;
+  line.kind = Kind::kEnd;
+  line.standing.picture = picture;
+  Put(line);
+  Close();
+}
+
+// --- the player -------------------------------------------------------------------
+
+Player::Player(Recording recording, std::string name)
+    : recording_(std::move(recording)), name_(std::move(name)) {}
+
+const Line* Player::Peek() const {
+  return next_ < recording_.lines.size() ? &recording_.lines[next_] : nullptr;
+}
+
+const Line* Player::PeekAt(Kind kind) const {
+  const Line* line = Peek();
+  return line && line->kind == kind && line->turn == turn_ ? line : nullptr;
+}
+
+void Player::Fail(int number, const std::string& what) {
+  if (!failed_.empty()) return;
+  failed_ = name_ + ":" + std::to_string(number) + ": " + what;
+}
+
+void Player::LeftBehind() {
+  const Line* line = Peek();
+  if (!line || line->turn >= turn_) return;
+  if (line->kind == Kind::kEnd)
+    Fail(line->number, "the session ended at turn " + std::to_string(line->turn) +
+                           ", but the game went on to turn " + std::to_string(turn_));
+  else
+    Fail(line->number, "the session read " + std::string(KindWhat(line->kind)) + " at turn " +
+                           std::to_string(line->turn) + " (\"" + Format(*line) +
+                           "\"), but the game went on to turn " + std::to_string(turn_) +
+                           " without reading it");
+}
+
+void Player::NextTurn() {
+  ++turn_;
+  if (!Failed()) LeftBehind();
+}
+
+bool Player::Clock(double& secondsSinceMidnight) {
+  if (Failed()) return false;
+  const Line* line = Peek();
+  if (!line) return false;
+  if (line->kind != Kind::kClock || line->turn != turn_) {
+    Fail(line->number, "the game reads the clock at turn " + std::to_string(turn_) +
+                           ", where the session has \"" + Format(*line) + "\"");
+    return false;
+  }
+  secondsSinceMidnight = line->a / 100.0;
+  ++next_;
+  return true;
+}
+
+void Player::Mouse(int& x, int& y) {
+  if (const Line* line = Failed() ? nullptr : PeekAt(Kind::kMouse)) {
+    x_ = line->a;
+    y_ = line->b;
+    ++next_;
+  }
+  x = x_;
+  y = y_;
+}
+
+int Player::Presses() {
+  const Line* line = Failed() ? nullptr : PeekAt(Kind::kPress);
+  if (!line) return 0;
+  ++next_;
+  return line->a;
+}
+
+int Player::Key() {
+  if (Failed()) return kEscape;
+  if (const Line* line = PeekAt(Kind::kKey)) {
+    ++next_;
+    return line->a;
+  }
+  if (!Peek() && !escapeGiven_) {
+    // The end of the file acts as Escape typed here.
+    escapeGiven_ = true;
+    return kEscape;
+  }
+  return kNoKey;
+}
+
+void Player::Check(const Standing& standing) {
+  if (Failed()) return;
+  const Line* line = Peek();
+  if (!line) return;  // the recording is used up: nothing left to hold the game to
+  if (line->kind != Kind::kCheck || line->turn != turn_) {
+    Fail(line->number, "the game reports its standing at turn " + std::to_string(turn_) +
+                           ", where the session has \"" + Format(*line) + "\"");
+    return;
+  }
+  const Standing& want = line->standing;
+  if (standing == want) {
+    agreedAt_ = line->number;
+    ++next_;
+    return;
+  }
+  std::string what = "the game's standing differs from the session's:";
+  auto balls = [](const Standing& s) {
+    std::string text;
+    for (int ball : s.balls) text += " " + std::to_string(ball);
+    return text;
+  };
+  if (!std::equal(std::begin(standing.balls), std::end(standing.balls), std::begin(want.balls)))
+    what += " balls" + balls(standing) + " (recorded" + balls(want) + ")";
+  auto amount = [&](const char* name, std::int64_t game, std::int64_t session) {
+    if (game != session)
+      what += std::string(" ") + name + " " + AmountText(game) + " (recorded " + AmountText(session) + ")";
+  };
+  amount("bank", standing.bank, want.bank);
+  amount("winnings", standing.winnings, want.winnings);
+  amount("jackpot", standing.jackpot, want.jackpot);
+  if (standing.picture != want.picture)
+    what += " picture " + Hex(standing.picture) + " (recorded " + Hex(want.picture) + ")";
+  what += agreedAt_ > 1 ? "; they last agreed at line " + std::to_string(agreedAt_)
+                        : "; they never agreed";
+  Fail(line->number, what);
+}
+
+void Player::End(std::uint64_t picture) {
+  if (Failed()) return;
+  const Line* line = Peek();
+  if (!line) return;
+  if (line->kind != Kind::kEnd || line->turn != turn_) {
+    Fail(line->number, "the game ended at turn " + std::to_string(turn_) +
+                           ", where the session goes on with \"" + Format(*line) + "\"");
+    return;
+  }
+  if (line->standing.picture != picture) {
+    Fail(line->number, "the game's last picture " + Hex(picture) + " differs from the session's " +
+                           Hex(line->standing.picture));
+    return;
+  }
+  ++next_;
+}
+
+}  // namespace platform::recording

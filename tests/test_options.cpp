@@ -1,0 +1,68 @@
+// The command line: what each option asks for, and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace {
+
+using platform::Options;
+using Mode = platform::Options::Mode;
+
+bool Parse(std::vector<const char*> args, Options& options, std::string& why) {
+  args.insert(args.begin(), "quorva");
+  return platform::ParseOptions(static_cast<int>(args.size()), args.data(), options, why);
+}
+
+TEST(Options, EachModeTakesItsFiles) {
+  const struct {
+    std::vector<const char*> args;
+    Mode mode;
+    const char *recording, *picture, *notes;
+  } cases[] = {
+      {{}, Mode::kPlay, "", "", ""},
+      {{"--record", "s.txt"}, Mode::kRecord, "s.txt", "", ""},
+      {{"--replay", "s.txt"}, Mode::kReplay, "s.txt", "", ""},
+      {{"--picture", "p.png", "--replay", "s.txt", "--notes", "n.txt"}, Mode::kReplay, "s.txt", "p.png",
+       "n.txt"},
+      {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
+      {{"--help"}, Mode::kHelp, "", "", ""},
+      {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string why;
+    ASSERT_TRUE(Parse(c.args, options, why)) << why;
+    EXPECT_EQ(options.mode, c.mode) << why;
+    EXPECT_EQ(options.recording, c.recording);
+    EXPECT_EQ(options.picture, c.picture);
+    EXPECT_EQ(options.notes, c.notes);
+  }
+}
+
+TEST(Options, AnythingElseIsRefusedWithItsReason) {
+  const struct {
+    std::vector<const char*> args;
+    const char* why;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-r"}, "unknown option -r"},
+      {{"s.txt"}, "unexpected argument s.txt"},
+      {{"--record"}, "--record needs a file name"},
+      {{"--replay", ""}, "--replay needs a file name"},
+      {{"--record", "a", "--replay", "b"}, "--record and --replay cannot go together"},
+      {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+      {{"--picture", "p.png"}, "--picture goes with --replay"},
+      {{"--record", "a", "--notes", "n.txt"}, "--notes goes with --replay"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string why;
+    EXPECT_FALSE(Parse(c.args, options, why)) << c.why;
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+}  // namespace
