@@ -29,9 +29,15 @@ std::string NumberText(Money amount);
 std::string NumberText(std::int64_t whole);
 
 // The 8 bytes at offset 0 of "jackpot.odf": read at start-up (the file is
-// created empty when missing) and written back at the end.
+// created empty when missing) and written back after every play and at the
+// end. From the load to the end of the program the game holds a lock that
+// keeps a second game out of the folder. A save that fails leaves the file
+// exactly as it was.
 void LoadJackpot();
 void SaveJackpot();
+// The save without the error report: nullptr when it stood, else the name of
+// the error.
+const char* SaveJackpotQuietly();
 
 inline constexpr const char* kJackpotFile = "jackpot.odf";
 

@@ -70,6 +70,19 @@ constexpr Region kRegions[13] = {
     {508, 609, 422, 452, Play, 0},
 };
 
+// Whether the start-up is over: from then on the jackpot in the game is the
+// one to keep.
+bool started = false;
+
+// MendSaveBeforeReport: an error report that ends the session after start-up
+// saves the jackpot first, unless the jackpot file is what failed. A save
+// failing here leaves the file as it was, and the report shown stays the one
+// that ended the game.
+void SaveBeforeReport(std::string_view module) {
+  if (!started || module == "jackpot") return;
+  SaveJackpotQuietly();
+}
+
 }  // namespace
 
 std::string DollarText(Money amount) { return "$" + NumberText(amount); }
@@ -83,6 +96,7 @@ void ClearGameState() {
   mouseX = mouseY = leftPresses = 0;
   for (auto& v : spotX) v = 0;
   for (auto& v : spotY) v = 0;
+  started = false;
 }
 
 // --- start-up, main loop, end ------------------------------------------------
@@ -102,6 +116,8 @@ void StartGame() {
   DrawCardControls(4, 0);
   bet = Money::Cents(50);
   platform::ShowCursor();
+  started = true;
+  platform::SetReportHook(SaveBeforeReport);
 }
 
 bool MainLoopTurn() {
@@ -283,6 +299,9 @@ void RunPlay() {
     FillBankBox();
     bank += winnings;
     WriteBank();
+    // MendSaveAfterPlay: every accepted play is kept at once, so however the
+    // session ends it loses at most the play in progress.
+    SaveJackpot();
   }
   platform::ShowCursor();
   DrawPlayButtonRaised();

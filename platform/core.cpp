@@ -95,7 +95,22 @@ void DrawReportText(int x, int y, std::string_view text, int colour) {
 
 }  // namespace
 
+namespace {
+
+void (*reportHook)(std::string_view module) = nullptr;
+bool inReportHook = false;
+
+}  // namespace
+
 void ShowReport(std::string_view error, std::string_view module) {
+  if (reportHook && !inReportHook) {
+    // A report from inside the hook ends the program without the hook.
+    struct Guard {
+      Guard() { inReportHook = true; }
+      ~Guard() { inReportHook = false; }
+    } guard;
+    reportHook(module);
+  }
   const std::string first = ReportLine(error, module);
   std::fprintf(stderr, "%s\n%.*s\n", first.c_str(), static_cast<int>(kReportPrompt.size()),
                kReportPrompt.data());
@@ -110,6 +125,8 @@ void ShowReport(std::string_view error, std::string_view module) {
 }
 
 }  // namespace core
+
+void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
 using core::framebuffer;
 

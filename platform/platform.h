@@ -84,5 +84,9 @@ int TakeLeftPresses();
 // "Hit any key to return to system" on the screen and on standard error;
 // after a key the program ends with status 1.
 [[noreturn]] void Fatal(std::string_view error, std::string_view module);
+// Called once, by the first Fatal of a run, before its report is shown, with
+// the report's module (null: none). A Fatal inside the hook shows its own
+// report and ends the program without calling the hook again.
+void SetReportHook(void (*hook)(std::string_view module));
 
 }  // namespace platform

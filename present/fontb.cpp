@@ -5,9 +5,12 @@
 #include FT_FONT_FORMATS_H
 #include FT_WINFONTS_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/platform.h"
@@ -124,12 +127,26 @@ int FontList::AddFonts(std::vector<std::uint8_t> bytes) {
 }
 
 int FontList::AddFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  if (in.bad()) return 0;
-  return AddFonts(std::move(bytes));
+  // MendOrdinaryFilesOnly: opened without blocking, and only an ordinary
+  // file is read, so a named pipe in its place adds nothing at once.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) return 0;
+  struct stat st {};
+  std::vector<std::uint8_t> bytes;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::uint8_t buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+    } else {
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+  }
+  close(fd);
+  return ok ? AddFonts(std::move(bytes)) : 0;
 }
 
 int FontList::Count() const { return static_cast<int>(impl_->fonts.size()); }

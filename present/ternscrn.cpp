@@ -2,6 +2,10 @@
 // and XORed onto the screen side by side at start-up.
 #include "present/ternscrn.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -49,11 +53,23 @@ void ReadExactly(std::FILE* f, std::uint8_t* into, std::size_t n) {
 
 // Reads one panel file into the buffer and puts it at (x, y).
 void ShowPanel(const Panel& panel, std::vector<std::uint8_t>& buffer) {
-  errno = 0;
-  File file{std::fopen(panel.file, "rb")};
-  if (!file.f) {
+  // MendOrdinaryFilesOnly: opened without blocking, and anything but an
+  // ordinary file (a named pipe, a device, a folder) is refused, so the game
+  // never waits on a file's other end.
+  const int fd = open(panel.file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) {
     if (errno == ENOENT) Fail("File not found");
     Fail("Path/File access error");
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail("Path/File access error");
+  }
+  File file{fdopen(fd, "rb")};
+  if (!file.f) {
+    close(fd);
+    Fail("Out of memory");
   }
 
   std::uint8_t head[panel::kHeaderBytes];

@@ -271,6 +271,28 @@ TEST_F(FontText, MendFontTypeNotZeroTakesNoNumber) {
   EXPECT_EQ(DrawnHeight(3), 8);  // two fonts: 3 wraps to 1
 }
 
+// A named pipe ending in ".fon" is no font file: the search passes it by and
+// the toolbox, asked for it by name, adds nothing at once instead of waiting
+// for a writer. Each runs in a child that a hang would not outlive.
+TEST_F(FontText, MendOrdinaryFilesOnlyANamedPipeIsNoFontFile) {
+  ASSERT_EQ(mkfifo("pipe.fon", 0666), 0);
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        present::fontb::FontList list;
+        std::_Exit(list.AddFontFile("pipe.fon"));
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        std::_Exit(EndOf([] { DrawFontText(10, 50, 4, 14, "Card"); }).status);
+      },
+      ::testing::ExitedWithCode(1), "Illegal function call in module pfnts");
+  Write("game.fon", NumberedFonts(3));
+  EXPECT_EQ(DrawnHeight(3), 8);
+}
+
 TEST_F(FontText, TheFileIsFoundInAnyCaseAndOpenedByItsOwnName) {
   fs::create_directory(folder_.path() / "folder.fon");  // not an ordinary file
   Write("notes.fonts", {1, 2, 3});

@@ -1,10 +1,12 @@
 // The jackpot file: its 8 bytes, what it leaves alone, and every way it fails.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 
 #include "game_fixture.h"
@@ -160,10 +162,11 @@ TEST_F(Jackpot, FolderRightsDecideWhetherTheFileOpens) {
   }
 }
 
-// Another process holds the file locked while we try.
+// Another program holds a lock on the file, as the system's ordinary
+// (per-process) locks go, for a while or until the end of the test.
 class HeldLock {
  public:
-  explicit HeldLock(short type) {
+  HeldLock(short type, off_t start, off_t length, double seconds = -1) {
     int ready[2];
     if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -172,10 +175,12 @@ class HeldLock {
       struct flock lock {};
       lock.l_type = type;
       lock.l_whence = SEEK_SET;
+      lock.l_start = start;
+      lock.l_len = length;
       const char ok = fcntl(fd, F_SETLKW, &lock) == 0 ? 'y' : 'n';
       if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      if (read(release_[0], &c, 1) < 0) _exit(1);
+      pollfd release{release_[0], POLLIN, 0};
+      poll(&release, 1, seconds < 0 ? -1 : static_cast<int>(seconds * 1000));
       _exit(0);
     }
     char ok = 'n';
@@ -196,32 +201,126 @@ class HeldLock {
   int release_[2];
 };
 
-TEST_F(Jackpot, FileLockedByAnotherProgramIsRefused) {
-  WriteBytes(quorva::kJackpotFile, k1000_01);
-  {
-    HeldLock writer(F_WRLCK);
-    const auto ended = EndOf([] { LoadJackpot(); });
-    EXPECT_EQ(ended.error, "Permission denied");
-    EXPECT_EQ(ended.module, "jackpot");
-    EXPECT_EQ(ended.status, 1);
-  }
-  {
-    HeldLock reader(F_RDLCK);
-    LoadJackpot();  // readers share
-    EXPECT_EQ(jackpot, Money{10000100});
+// A lock held for a moment is waited for; one held on is refused after
+// about two seconds with "Permission denied", and the file keeps its bytes.
+// Readers of the eight bytes share the file with the load.
+TEST_F(Jackpot, MendLockWaitsAMomentForAnotherProgramsLock) {
+  const struct {
+    const char* what;
+    short type;
+    off_t length;    // from byte 0; 0: the whole file
+    double seconds;  // how long it is held; < 0: throughout
+    bool save;       // the save, else the load
+    const char* error;
+    double atLeast, below;  // how long the game took, in seconds
+  } cases[] = {
+      {"a writer throughout, at the load", F_WRLCK, 0, -1, false, "Permission denied", 1.9, 4},
+      {"a reader of the eight bytes throughout, at the load", F_RDLCK, 8, -1, false, "", 0, 1},
+      {"a reader of the eight bytes throughout, at the save", F_RDLCK, 8, -1, true,
+       "Permission denied", 1.9, 4},
+      {"a reader of the eight bytes for half a second, at the save", F_RDLCK, 8, 0.5, true, "",
+       0.4, 1.9},
+      {"a writer for half a second, at the load", F_WRLCK, 0, 0.5, false, "", 0.4, 1.9},
+  };
+  for (const auto& c : cases) {
+    // A new file each time: a load holds the one before for the rest of the run.
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, k1000_01);
     jackpot = Money{1};
-    EXPECT_EQ(EndOf([] { SaveJackpot(); }).error, "Permission denied");
+    HeldLock other(c.type, 0, c.length, c.seconds);
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    try {
+      c.save ? SaveJackpot() : LoadJackpot();
+    } catch (const platform::headless::Ended& ended) {
+      error = ended.error + " in module " + ended.module;
+      EXPECT_EQ(ended.status, 1) << c.what;
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(error, *c.error ? std::string(c.error) + " in module jackpot" : "") << c.what;
+    EXPECT_GE(took, c.atLeast) << c.what;
+    EXPECT_LT(took, c.below) << c.what;
+    const std::vector<std::uint8_t> saved = {1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.save && !*c.error ? saved : k1000_01) << c.what;
+    if (!c.save && !*c.error) {
+      EXPECT_EQ(jackpot, Money{10000100}) << c.what;
+    }
   }
-  EXPECT_EQ(ReadBytes(quorva::kJackpotFile), k1000_01);
 }
 
-TEST_F(Jackpot, FullDeviceGivesDiskFull) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
-  fs::create_symlink("/dev/full", quorva::kJackpotFile);
-  jackpot = Money{10000100};
-  const auto ended = EndOf([] { SaveJackpot(); });
-  EXPECT_EQ(ended.error, "Disk full");
-  EXPECT_EQ(ended.module, "jackpot");
+// A named pipe, a device or a folder in place of the file is refused at once
+// with "Path/File access error", at the load and at the save: the game never
+// waits on a file's other end.
+TEST_F(Jackpot, MendOrdinaryFilesOnlyNoPipeNoDevice) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a named pipe", [] { ASSERT_EQ(mkfifo(quorva::kJackpotFile, 0666), 0); }},
+      {"the full device", [] { fs::create_symlink("/dev/full", quorva::kJackpotFile); }},
+      {"the null device", [] { fs::create_symlink("/dev/null", quorva::kJackpotFile); }},
+      {"a folder", [] { fs::create_directory(quorva::kJackpotFile); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(quorva::kJackpotFile);
+    c.make();
+    for (bool save : {false, true}) {
+      // In a child that a hang would not outlive.
+      const std::string result = InChild([save] {
+        alarm(10);
+        save ? SaveJackpot() : LoadJackpot();
+      });
+      EXPECT_EQ(result, "Path/File access error|jackpot") << c.what << (save ? " at the save" : " at the load");
+    }
+  }
+}
+
+// An error report that ends the session after start-up saves the jackpot
+// first; one during the start-up leaves the file as the load found it.
+class JackpotGame : public GameTest {};
+
+TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
+  const std::vector<std::uint8_t> shortFile = {0x10, 0x27, 0, 0};  // 1.00
+  const struct {
+    const char* what;
+    std::function<void()> session;
+    const char* error;
+    const char* module;
+    std::vector<std::uint8_t> before, after;
+  } cases[] = {
+      {"the font file gone during a play",
+       [] {
+         quorva::StartGame();
+         // The play's jackpot is settled; its save at the end of the play
+         // never comes, the replay's first text stops the game.
+         platform::headless::OnWait([](platform::headless::Wait w, std::string_view notes) {
+           if (w == platform::headless::Wait::kNotes && notes == "g" && quorva::drawn[6] != 0)
+             fs::remove(quorva_test::fs::current_path() / "quorva.fon");
+         });
+         platform::headless::ScriptPress(40, 90, platform::headless::Now());  // quick pick
+         quorva::MainLoopTurn();
+         platform::headless::ScriptPress(550, 430, platform::headless::Now());  // play
+         quorva::MainLoopTurn();
+       },
+       "Illegal function call", "pfnts", {}, k1000_01},  // 0.00 is reset: 1000.01
+      {"a panel file missing at start-up",
+       [] {
+         fs::remove(quorva_test::fs::current_path() / "ternone.scr");
+         quorva::StartGame();
+       },
+       "File not found", "ternscrn", shortFile, shortFile},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, c.before);
+    CopyDataFiles(folder_.path());
+    platform::headless::Reset(kStartTime);
+    quorva::ClearGameState();
+    const auto ended = EndOf(c.session);
+    EXPECT_EQ(ended.error, c.error) << c.what;
+    EXPECT_EQ(ended.module, c.module) << c.what;
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.after) << c.what;
+  }
 }
 
 TEST_F(Jackpot, VanishedFolderGivesPathNotFound) {

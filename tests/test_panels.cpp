@@ -286,4 +286,37 @@ TEST_F(Panels, RefusedAccessIsAnAccessError) {
               "Path/File access error in module ternscrn");
 }
 
+// A named pipe or a device in place of a panel file is refused at once with
+// "Path/File access error": the game never waits on a file's other end. The
+// load runs in a child that a hang would not outlive.
+[[noreturn]] void LoadWithin(unsigned seconds) {
+  alarm(seconds);
+  try {
+    present::LoadPanels();
+  } catch (const platform::headless::Ended& e) {
+    std::_Exit(e.status);
+  }
+  std::_Exit(0);
+}
+
+TEST_F(Panels, MendOrdinaryFilesOnlyAPipeOrADeviceIsRefusedAtOnce) {
+  const struct {
+    const char* what;
+    int panel;
+    std::function<void(const char*)> make;
+  } cases[] = {
+      {"a named pipe", 0, [](const char* f) { ASSERT_EQ(mkfifo(f, 0666), 0); }},
+      {"the zero device", 2, [](const char* f) { fs::create_symlink("/dev/zero", f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : kFiles) fs::remove_all(f);
+    for (int i = 0; i < 3; ++i)
+      if (i != c.panel) Write(kFiles[i], Solid(8, 2, 3));
+    c.make(kFiles[c.panel]);
+    EXPECT_EXIT(LoadWithin(10), ::testing::ExitedWithCode(1),
+                "Path/File access error in module ternscrn");
+  }
+}
+
 }  // namespace

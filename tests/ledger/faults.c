@@ -1,0 +1,282 @@
+/* A preloaded library that makes chosen calls on one file fail, so the tests
+ * can see what the game does when the system lets a save down.
+ *
+ *   QUORVA_FAULTS       rules, comma-separated: CALL:N=WHAT or CALL:N+=WHAT
+ *                       CALL  open, fcntl, pwrite, fsync, ftruncate or close
+ *                       N     the N-th such call on the file (N+: that one and
+ *                             every later one), counted from 1
+ *                       WHAT  an error name (EIO, ENOSPC, EDQUOT, EACCES,
+ *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG) with
+ *                             which the call fails; for pwrite also "short"
+ *                             (half the bytes are written, their count
+ *                             returned) and "zero" (nothing written, 0
+ *                             returned)
+ *   QUORVA_FAULTS_FILE  the base name of the file whose calls count
+ *                       (jackpot.odf unless set)
+ *
+ * A failing call does nothing, except close, which closes the descriptor
+ * and then reports the error, as the system's close does. Every other call,
+ * and every call on other files, goes through unchanged. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdbool.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum Call { kOpen, kFcntl, kPwrite, kFsync, kFtruncate, kClose, kCalls };
+static const char* const kCallNames[kCalls] = {"open", "fcntl", "pwrite", "fsync", "ftruncate",
+                                                "close"};
+
+enum { kShort = -1, kZero = -2 };
+
+struct Rule {
+  enum Call call;
+  long n;
+  bool onwards;
+  int what; /* an errno, kShort or kZero */
+};
+
+static struct Rule rules[16];
+static int ruleCount = -1; /* -1: not read yet */
+static long counts[kCalls];
+static const char* fileName = "jackpot.odf";
+
+enum { kMaxFd = 4096 };
+static bool watched[kMaxFd];
+
+static const struct {
+  const char* name;
+  int value;
+} kErrors[] = {
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
+    {"EAGAIN", EAGAIN}, {"EMFILE", EMFILE}, {"ENOLCK", ENOLCK}, {"EPERM", EPERM},
+    {"EROFS", EROFS},   {"EFBIG", EFBIG},
+};
+
+static void ReadRules(void) {
+  if (ruleCount >= 0) return;
+  ruleCount = 0;
+  const char* name = getenv("QUORVA_FAULTS_FILE");
+  if (name && *name) fileName = name;
+  const char* text = getenv("QUORVA_FAULTS");
+  if (!text) return;
+  char copy[1024];
+  strncpy(copy, text, sizeof copy - 1);
+  copy[sizeof copy - 1] = '\0';
+  char* save = NULL;
+  for (char* item = strtok_r(copy, ",", &save); item && ruleCount < 16;
+       item = strtok_r(NULL, ",", &save)) {
+    char* colon = strchr(item, ':');
+    char* equals = strchr(item, '=');
+    if (!colon || !equals || equals < colon) abort();
+    *colon = '\0';
+    *equals = '\0';
+    struct Rule r = {kCalls, 0, false, 0};
+    for (int c = 0; c < kCalls; ++c)
+      if (strcmp(item, kCallNames[c]) == 0) r.call = (enum Call)c;
+    char* end = NULL;
+    r.n = strtol(colon + 1, &end, 10);
+    if (end && *end == '+') r.onwards = true;
+    const char* what = equals + 1;
+    if (strcmp(what, "short") == 0) r.what = kShort;
+    if (strcmp(what, "zero") == 0) r.what = kZero;
+    for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
+      if (strcmp(what, kErrors[i].name) == 0) r.what = kErrors[i].value;
+    if (r.call == kCalls || r.n < 1 || r.what == 0) abort(); /* a test's typing error */
+    rules[ruleCount++] = r;
+  }
+}
+
+/* Counts a call on the file and returns what it is to do: 0 to go through,
+ * else an errno, kShort or kZero. */
+static int Fault(enum Call call) {
+  ReadRules();
+  const long n = ++counts[call];
+  for (int i = 0; i < ruleCount; ++i)
+    if (rules[i].call == call && (n == rules[i].n || (rules[i].onwards && n > rules[i].n)))
+      return rules[i].what;
+  return 0;
+}
+
+static bool Watched(int fd) { return fd >= 0 && fd < kMaxFd && watched[fd]; }
+
+static void Watch(int fd, bool on) {
+  if (fd >= 0 && fd < kMaxFd) watched[fd] = on;
+}
+
+static bool IsTheFile(const char* path) {
+  ReadRules();
+  const char* base = strrchr(path, '/');
+  return strcmp(base ? base + 1 : path, fileName) == 0;
+}
+
+#define REAL(name, type) (__extension__(type)dlsym(RTLD_NEXT, name))
+
+typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*OpenatFn)(int, const char*, int, ...);
+
+static int Opened(const char* path, int fd) {
+  if (fd >= 0) Watch(fd, IsTheFile(path));
+  return fd;
+}
+
+static int FailOpen(const char* path) {
+  if (!IsTheFile(path)) return 0;
+  const int what = Fault(kOpen);
+  if (what > 0) errno = what;
+  return what > 0;
+}
+
+static mode_t ModeOf(int flags, va_list ap) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, unsigned) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  if (FailOpen(path)) return -1;
+  return Opened(path, REAL("open", OpenFn)(path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  if (FailOpen(path)) return -1;
+  return Opened(path, REAL("open64", OpenFn)(path, flags, mode));
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  if (FailOpen(path)) return -1;
+  return Opened(path, REAL("openat", OpenatFn)(dir, path, flags, mode));
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  if (FailOpen(path)) return -1;
+  return Opened(path, REAL("openat64", OpenatFn)(dir, path, flags, mode));
+}
+
+typedef int (*FcntlFn)(int, int, ...);
+
+static int Fcntl(const char* name, int fd, int cmd, void* arg) {
+  if (Watched(fd)) {
+    const int what = Fault(kFcntl);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  const int result = REAL(name, FcntlFn)(fd, cmd, arg);
+  if ((cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC) && result >= 0) Watch(result, Watched(fd));
+  return result;
+}
+
+int fcntl(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  return Fcntl("fcntl", fd, cmd, arg);
+}
+
+int fcntl64(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  return Fcntl("fcntl64", fd, cmd, arg);
+}
+
+typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
+
+static ssize_t Pwrite(const char* name, int fd, const void* bytes, size_t n, off_t at) {
+  if (Watched(fd)) {
+    const int what = Fault(kPwrite);
+    if (what == kZero) return 0;
+    if (what == kShort && n > 1) n /= 2;
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL(name, PwriteFn)(fd, bytes, n, at);
+}
+
+ssize_t pwrite(int fd, const void* bytes, size_t n, off_t at) {
+  return Pwrite("pwrite", fd, bytes, n, at);
+}
+
+ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
+  return Pwrite("pwrite64", fd, bytes, n, at);
+}
+
+typedef int (*FdFn)(int);
+
+int fsync(int fd) {
+  if (Watched(fd)) {
+    const int what = Fault(kFsync);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL("fsync", FdFn)(fd);
+}
+
+typedef int (*TruncateFn)(int, off_t);
+
+static int Ftruncate(const char* name, int fd, off_t length) {
+  if (Watched(fd)) {
+    const int what = Fault(kFtruncate);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL(name, TruncateFn)(fd, length);
+}
+
+int ftruncate(int fd, off_t length) { return Ftruncate("ftruncate", fd, length); }
+int ftruncate64(int fd, off_t length) { return Ftruncate("ftruncate64", fd, length); }
+
+int close(int fd) {
+  const bool watchedFd = Watched(fd);
+  Watch(fd, false);
+  const int what = watchedFd ? Fault(kClose) : 0;
+  const int result = REAL("close", FdFn)(fd);
+  if (what > 0) {
+    errno = what;
+    return -1;
+  }
+  return result;
+}
+
+int dup(int fd) {
+  const int result = REAL("dup", FdFn)(fd);
+  if (result >= 0) Watch(result, Watched(fd));
+  return result;
+}
+
+typedef int (*Dup2Fn)(int, int);
+
+int dup2(int fd, int to) {
+  const int result = REAL("dup2", Dup2Fn)(fd, to);
+  if (result >= 0) Watch(result, Watched(fd));
+  return result;
+}

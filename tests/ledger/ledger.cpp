@@ -1,0 +1,76 @@
+// quorva_ledger: the game's jackpot file in a program of its own, for tests
+// that need real processes (two games at once, a kill, failures injected by a
+// preloaded library). It runs on the headless machine in the current folder.
+//
+//   quorva_ledger save UNITS       loads the jackpot, sets it to UNITS and saves
+//   quorva_ledger hold UNITS       loads, writes "ready" on standard output,
+//                                  waits for the end of standard input, then
+//                                  sets UNITS and saves: a game that runs on
+//   quorva_ledger play N escape    the whole game (its data files in the
+//   quorva_ledger play N kill      folder): N quick picks and plays on card 1,
+//                                  then Escape, or a kill without a word
+//
+// The exit status is the game's: 0, or 1 after an error report, whose lines
+// go to standard error.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "game/quorva.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: quorva_ledger save UNITS | hold UNITS | play N escape | play N kill\n");
+  return 2;
+}
+
+void Press(int x, int y) {
+  platform::headless::ScriptPress(x, y, platform::headless::Now());
+  quorva::MainLoopTurn();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) return Usage();
+  const std::string_view mode = argv[1];
+  const long long number = std::atoll(argv[2]);
+  platform::headless::Reset(36000.0);
+  quorva::ClearGameState();
+  try {
+    if (mode == "save" && argc == 3) {
+      quorva::LoadJackpot();
+      quorva::jackpot = quorva::Money{number};
+      quorva::SaveJackpot();
+    } else if (mode == "hold" && argc == 3) {
+      quorva::LoadJackpot();
+      std::cout << "ready" << std::endl;
+      std::string line;
+      while (std::getline(std::cin, line)) {
+      }
+      quorva::jackpot = quorva::Money{number};
+      quorva::SaveJackpot();
+    } else if (mode == "play" && argc == 4) {
+      const std::string_view end = argv[3];
+      if (end != "escape" && end != "kill") return Usage();
+      quorva::StartGame();
+      for (long long i = 0; i < number; ++i) {
+        Press(40, 90);    // card 1's Quick Pick
+        Press(550, 430);  // Play
+      }
+      if (end == "kill") std::raise(SIGKILL);
+      quorva::QuitGame();
+    } else {
+      return Usage();
+    }
+  } catch (const platform::headless::Ended& ended) {
+    return ended.status;
+  }
+  return 0;
+}
