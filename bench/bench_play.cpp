@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "game/layout.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -54,7 +55,10 @@ BENCHMARK(BM_WholePlay)->Unit(benchmark::kMicrosecond);
 void BM_DrawFontText(benchmark::State& state) {
   Folder folder;
   StartTable();
-  for (auto _ : state) present::DrawFontText(23, 250, 6, 14, "A Card Is On Must Have Six Spots");
+  using quorva::layout::messageText;
+  for (auto _ : state)
+    present::DrawFontText(messageText.x, messageText.y, quorva::layout::messageFont, 14,
+                          "A Card Is On Must Have Six Spots");
 }
 BENCHMARK(BM_DrawFontText)->Unit(benchmark::kMicrosecond);
 

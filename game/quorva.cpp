@@ -12,24 +12,26 @@ namespace quorva {
 
 namespace {
 
-constexpr int kMessageFont = 6;
-constexpr int kAmountFont = 4;
-constexpr int kJackpotFont = 10;
-constexpr int kJackpotX = 508, kJackpotY = 260;
+using layout::captionFont;
+using layout::messageFont;
 
-void FillBand() { platform::FillBox(kBandX1, kBandY1, kBandX2, kBandY2, 1); }
-void FillBankBox() { platform::FillBox(518, 50, 605, 66, 0); }
-void FillBetBox() { platform::FillBox(518, 78, 598, 97, 0); }
-void FillWinningsBox() { platform::FillBox(518, 129, 602, 146, 0); }
+void FillBand() { Fill(layout::messageBand, 1); }
+void FillBankBox() { Fill(layout::bankBox, 0); }
+void FillBetBox() { Fill(layout::betBox, 0); }
+void FillWinningsBox() { Fill(layout::winningsBox, 0); }
 
-void WriteBank() { present::DrawFontText(521, 70, kAmountFont, 2, DollarText(bank)); }
-
-void WriteJackpot(int colour) {
-  present::DrawFontText(kJackpotX, kJackpotY, kJackpotFont, colour, DollarText(jackpot));
+void Write(layout::Point at, int font, int colour, std::string_view text) {
+  present::DrawFontText(at.x, at.y, font, colour, text);
 }
 
-void WriteMessage(int y, int colour, std::string_view text) {
-  present::DrawFontText(23, y, kMessageFont, colour, text);
+void WriteBank() { Write(layout::bankText, captionFont, 2, DollarText(bank)); }
+
+void WriteJackpot(int colour) {
+  Write(layout::jackpotText, layout::jackpotFont, colour, DollarText(jackpot));
+}
+
+void WriteMessage(layout::Point at, int colour, std::string_view text) {
+  Write(at, messageFont, colour, text);
 }
 
 bool Holds(int card, int number) {
@@ -51,23 +53,18 @@ constexpr Money kPrizes[6] = {Money::Cents(0),   Money::Cents(0),   Money::Cents
 constexpr Money kJackpotReset = Money::Cents(100000);
 constexpr Money kJackpotIncrement = Money::Cents(1);
 
-struct Region {
-  int x1, x2, y1, y2;
-  void (*action)(int);
-  int card;
-};
-
 void Play(int) { RunPlay(); }
 
-// The thirteen button regions, tested in this order on every handled press.
-constexpr Region kRegions[13] = {
-    {21, 65, 25, 67, ToggleCard, 1},        {268, 311, 25, 67, ToggleCard, 2},
-    {23, 66, 282, 325, ToggleCard, 3},      {268, 312, 282, 325, ToggleCard, 4},
-    {22, 65, 74, 113, PressQuickPick, 1},   {267, 311, 74, 113, PressQuickPick, 2},
-    {21, 67, 331, 375, PressQuickPick, 3},  {267, 311, 331, 375, PressQuickPick, 4},
-    {21, 65, 120, 158, PressWipeCard, 1},   {268, 311, 120, 158, PressWipeCard, 2},
-    {21, 67, 379, 420, PressWipeCard, 3},   {267, 311, 379, 420, PressWipeCard, 4},
-    {508, 609, 422, 452, Play, 0},
+// The actions of the thirteen button regions, in the order of the regions.
+struct Action {
+  void (*run)(int);
+  int card;
+};
+constexpr Action kActions[13] = {
+    {ToggleCard, 1},     {ToggleCard, 2},     {ToggleCard, 3},     {ToggleCard, 4},
+    {PressQuickPick, 1}, {PressQuickPick, 2}, {PressQuickPick, 3}, {PressQuickPick, 4},
+    {PressWipeCard, 1},  {PressWipeCard, 2},  {PressWipeCard, 3},  {PressWipeCard, 4},
+    {Play, 0},
 };
 
 // Whether the start-up is over: from then on the jackpot in the game is the
@@ -86,6 +83,10 @@ void SaveBeforeReport(std::string_view module) {
 }  // namespace
 
 std::string DollarText(Money amount) { return "$" + NumberText(amount); }
+
+void Fill(const layout::Box& box, int colour) {
+  platform::FillBox(box.x1, box.y1, box.x2, box.y2, colour);
+}
 
 void ClearGameState() {
   for (auto& on : cardOn) on = 0;
@@ -125,8 +126,8 @@ bool MainLoopTurn() {
   leftPresses = platform::TakeLeftPresses();
   if (leftPresses != 0) {
     FillBand();
-    for (const Region& r : kRegions)
-      if (r.x1 <= mouseX && mouseX <= r.x2 && r.y1 <= mouseY && mouseY <= r.y2) r.action(r.card);
+    for (int r = 0; r < 13; ++r)
+      if (layout::buttonRegions[r].Holds(mouseX, mouseY)) kActions[r].run(kActions[r].card);
     HitTestSpots();
   }
   return platform::ReadKey() != platform::kEscape;
@@ -178,7 +179,7 @@ void TogglePick(int card, int number) {
     if (picks[card][slot] <= 0) full = false;
   if (full) {
     FillBand();
-    WriteMessage(255, 14, "Six Spots Allready Selected !");
+    WriteMessage(layout::spotsFullText, 14, "Six Spots Allready Selected !");
     DrawSpotLabel(card, number, 0);
     return;
   }
@@ -201,7 +202,7 @@ void UpdateBet() {
   for (int card = 1; card <= 4; ++card)
     if (cardOn[card] == -1) ++on;
   bet = Money::Cents(50 * on);
-  present::DrawFontText(521, 100, kAmountFont, 4, kBetTexts[on]);
+  Write(layout::betText, captionFont, 4, kBetTexts[on]);
 }
 
 // --- quick pick and wipe --------------------------------------------------------
@@ -249,19 +250,23 @@ void WipeCard(int card) {
 namespace {
 
 // The Play button's three boxes and its two caption lines.
-void DrawPlayButton(int outer, int innerX, int innerY, int inner, int faceX, int faceY) {
-  platform::FillBox(507, 418, 611, 458, outer);
-  platform::FillBox(innerX, innerY, 611, 460, inner);
-  platform::FillBox(faceX, faceY, 609, 458, 8);
-  present::DrawFontText(530, 442, kAmountFont, 0, "Play");
-  present::DrawFontText(512, 457, kAmountFont, 0, "Quorva");
+void DrawPlayButton(int outer, const layout::Box& inner, int innerColour, const layout::Box& face) {
+  Fill(layout::playButton.outer, outer);
+  Fill(inner, innerColour);
+  Fill(face, 8);
+  Write(layout::playCaption, captionFont, 0, "Play");
+  Write(layout::quorvaCaption, captionFont, 0, "Quorva");
 }
 
 }  // namespace
 
-void DrawPlayButtonPressed() { DrawPlayButton(0, 510, 421, 7, 510, 421); }
+void DrawPlayButtonPressed() {
+  DrawPlayButton(0, layout::playButton.pressedInner, 7, layout::playButton.pressedFace);
+}
 
-void DrawPlayButtonRaised() { DrawPlayButton(7, 509, 420, 0, 509, 420); }
+void DrawPlayButtonRaised() {
+  DrawPlayButton(7, layout::playButton.raisedInner, 0, layout::playButton.raisedFace);
+}
 
 void RunPlay() {
   platform::HideCursor();
@@ -272,7 +277,7 @@ void RunPlay() {
     for (int slot = 1; slot <= 6; ++slot) {
       if (picks[card][slot] == 0) {
         FillBand();
-        WriteMessage(250, 14, "A Card Is On Must Have Six Spots");
+        WriteMessage(layout::messageText, 14, "A Card Is On Must Have Six Spots");
         platform::ShowCursor();
         refused = true;
         break;
@@ -285,7 +290,7 @@ void RunPlay() {
       if (cardOn[card] == -1) anyOn = true;
     if (!anyOn) {
       FillBand();
-      WriteMessage(250, 14, "One Card Must Remain On !!");
+      WriteMessage(layout::messageText, 14, "One Card Must Remain On !!");
       refused = true;
     }
   }
@@ -308,20 +313,20 @@ void RunPlay() {
 }
 
 void DrawBalls() {
-  constexpr int kBallY = 237;
-  constexpr int kRadius = 29;
+  using layout::ballRadius;
+  using layout::ballY;
   for (int i = 1; i <= 6; ++i) {
+    const int restX = layout::BallRestX(i);
     // Roll in from the right; every position is shown for one frame.
-    for (float b = 1; b <= static_cast<float>(497 - 70 * i); b += 18) {
-      const int x = 467 - static_cast<int>(b);
-      platform::DrawCircle(x, kBallY, kRadius, 0);
-      platform::FloodFill(x, kBallY, 0, 0);
+    for (float b = 1; b <= static_cast<float>(layout::rollFrom - restX); b += layout::rollStep) {
+      const int x = layout::rollFrom - static_cast<int>(b);
+      platform::DrawCircle(x, ballY, ballRadius, 0);
+      platform::FloodFill(x, ballY, 0, 0);
       platform::ShowFrame();
-      platform::FloodFill(x, kBallY, 1, 1);
+      platform::FloodFill(x, ballY, 1, 1);
     }
-    const int restX = 70 * i - 30;
-    platform::DrawCircle(restX, kBallY, kRadius, 0);
-    platform::FloodFill(restX, 230, 0, 0);
+    platform::DrawCircle(restX, ballY, ballRadius, 0);
+    platform::FloodFill(restX, layout::ballFillY, 0, 0);
 
     int n;
     bool duplicate;
@@ -337,7 +342,8 @@ void DrawBalls() {
           if (other != i && drawn[other] == n) duplicate = true;
     } while (duplicate);
 
-    present::DrawFontText(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, kMessageFont, 4, NumberText(n));
+    const int numberX = restX - (n < 10 ? layout::ballOneDigitBack : layout::ballTwoDigitsBack);
+    present::DrawFontText(numberX, layout::ballNumberY, messageFont, 4, NumberText(n));
 
     for (int k = 1; k <= 4; ++k) {
       if (cardOn[k] != -1 || !Holds(k, n)) continue;
@@ -381,10 +387,10 @@ void PayWinnings() {
   // Summed exactly: a jackpot of any size is paid to the last unit.
   winnings = prize[1] + prize[2] + prize[3] + prize[4];
   if (winnings > Money{})
-    WriteMessage(250, 2, "Total Won   $" + NumberText(winnings) + "             WOW !");
+    WriteMessage(layout::messageText, 2, "Total Won   $" + NumberText(winnings) + "             WOW !");
   else
-    WriteMessage(250, 4, "Ooooh!      Not Again    OOPS!");
-  present::DrawFontText(521, 150, kAmountFont, 2, "  $ " + NumberText(winnings));
+    WriteMessage(layout::messageText, 4, "Ooooh!      Not Again    OOPS!");
+  Write(layout::winningsText, captionFont, 2, "  $ " + NumberText(winnings));
   WriteJackpot(0);
   if (winnings >= jackpot) jackpot = kJackpotReset;
   jackpot += kJackpotIncrement;

@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "game/jackpot.h"
+#include "game/layout.h"
 
 namespace quorva {
 
 // --- game state (indexed from 1, as the cards and slots are numbered) -----
-inline std::int16_t cardOn[5];      // -1 on, 0 off
+// -1 on, 0 off: the game's own true and false, kept as numbers because the
+// same values are DrawCardControls' states, where any other value draws
+// nothing, and every test of a card compares with -1.
+inline std::int16_t cardOn[5];
 inline std::int16_t picks[5][7];    // spot number 1-25, 0 = empty slot
 inline Money bet;
 inline Money bank;
@@ -27,8 +31,8 @@ void ClearGameState();
 // The note strings of the six pick slots.
 inline constexpr std::string_view pickNotes[7] = {"", "c", "d", "e", "f", "g", "c"};
 
-// The message strip between the upper and the lower cards.
-inline constexpr int kBandX1 = 1, kBandY1 = 208, kBandX2 = 490, kBandY2 = 266;
+// Fills a box of the layout.
+void Fill(const layout::Box& box, int colour);
 
 // --- the three phases of a run --------------------------------------------
 void StartGame();

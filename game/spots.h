@@ -7,6 +7,10 @@ namespace quorva {
 
 // Bounds of every spot, indexed from 1: spot k's left and right edges at
 // 2k - 1 and 2k of spotX, its top and bottom at the same places of spotY.
+// Packed so because they are state filled by painting, not layout: DrawSpot
+// stores a spot's bounds each time it paints it (start-up paints all 100)
+// and the press test reads what was stored. Where the spots lie is in the
+// layout table.
 inline std::int16_t spotX[201];
 inline std::int16_t spotY[201];
 

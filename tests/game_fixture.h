@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "game/layout.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "present/pfnts.h"
 
 namespace quorva_test {
 
@@ -100,9 +102,10 @@ class GameTest : public ::testing::Test {
 
   // Presses the middle of a spot's painted square.
   bool PressSpot(int card, int number) {
+    namespace layout = quorva::layout;
     const int column = (number - 1) % 5, row = (number - 1) / 5;
-    const int left = (card == 1 || card == 3 ? 72 : 317) + 32 * column;
-    const int top = (card <= 2 ? 24 : 281) + 35 * row;
+    const int left = layout::cardLeft[card] + layout::spotPitchX * column;
+    const int top = layout::cardTop[card] + layout::spotPitchY * row;
     return Press(left + 19, top + 16);
   }
 
@@ -137,12 +140,23 @@ class GameTest : public ::testing::Test {
     return after;
   }
 
+  static int Differences(const Picture& a, const Picture& b, const quorva::layout::Box& box) {
+    return Differences(a, b, box.x1, box.y1, box.x2, box.y2);
+  }
+
   // How many pixels of a colour lie in a box (corners included).
   static int CountIn(int x1, int y1, int x2, int y2, int colour) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) n += platform::GetPixel(x, y) == colour;
     return n;
+  }
+  static int CountIn(const quorva::layout::Box& box, int colour) {
+    return CountIn(box.x1, box.y1, box.x2, box.y2, colour);
+  }
+  // Writes a text at a point of the layout, as the game does.
+  static void Write(quorva::layout::Point at, int font, int colour, std::string_view text) {
+    present::DrawFontText(at.x, at.y, font, colour, text);
   }
 
   // The screen must be the golden picture tests/golden/<name>.png; with

@@ -91,7 +91,6 @@ TEST_F(Board, LabelsAreWrittenAtTheirPlacesInFontFour) {
 }
 
 TEST_F(Board, CardControlsShowTheCardsStateAndPlayItsNotes) {
-  using quorva::kButtonBoxes;
   const struct {
     int state;
     const char* notes;
@@ -106,11 +105,11 @@ TEST_F(Board, CardControlsShowTheCardsStateAndPlayItsNotes) {
     quorva::DrawCardControls(2, look.state);
     EXPECT_EQ(platform::headless::NoteLetters(), look.notes);
     for (int button = 0; button < 3; ++button) {
-      const auto& b = kButtonBoxes[2][button];
-      EXPECT_EQ(Pixel(b.outer[0], b.outer[1]), look.topLeft) << look.state;
-      EXPECT_EQ(Pixel(b.outer[2], b.outer[3]), look.bottomRight) << look.state;
+      const auto& b = quorva::layout::cardButtons[2][button];
+      EXPECT_EQ(Pixel(b.outer.x1, b.outer.y1), look.topLeft) << look.state;
+      EXPECT_EQ(Pixel(b.outer.x2, b.outer.y2), look.bottomRight) << look.state;
       const auto& face = look.state == -1 ? b.raisedFace : b.pressedFace;
-      EXPECT_EQ(Pixel(face[2], face[3]), 8) << look.state;
+      EXPECT_EQ(Pixel(face.x2, face.y2), 8) << look.state;
     }
     EXPECT_GT(CountIn(266, 23, 313, 160, look.caption), 50) << look.state;
     EXPECT_EQ(CountIn(266, 23, 313, 160, look.otherCaption), 0) << look.state;
@@ -129,10 +128,10 @@ TEST_F(Board, CardOnesOffCaptionStandsLeftOfItsOn) {
     present::DrawFontText(25, 67, 4, 0, "Off");
   });
   quorva::DrawCardControls(1, 0);
-  const auto& face = quorva::kButtonBoxes[1][quorva::kOnOff].pressedFace;
+  const auto& face = quorva::layout::cardButtons[1][quorva::layout::kOnOff].pressedFace;
   int black = 0, expected = 0;
-  for (int y = 50; y <= face[3]; ++y)
-    for (int x = face[0]; x <= face[2]; ++x) {
+  for (int y = 50; y <= face.y2; ++y)
+    for (int x = face.x1; x <= face.x2; ++x) {
       expected += offAt[y * 640 + x] == 0;
       black += Pixel(x, y) == 0;
     }
@@ -155,14 +154,15 @@ TEST_F(GameTest, StartUpShowsTheRestingTable) {
   // Row 0 and column 0 stay black; the band is blue.
   EXPECT_EQ(CountIn(0, 0, 639, 0, 0), 640);
   EXPECT_EQ(CountIn(0, 0, 0, 479, 0), 480);
-  EXPECT_EQ(CountIn(quorva::kBandX1, quorva::kBandY1, quorva::kBandX2, quorva::kBandY2, 1),
-            490 * 59);
+  EXPECT_EQ(CountIn(quorva::layout::messageBand, 1), 490 * 59);
   // The jackpot text, as the game writes it, over black: writing it again
   // changes nothing, and writing it in black removes only green pixels.
   const Picture screen = Screen();
-  const Picture again = WhatIf([] { present::DrawFontText(508, 260, 10, 2, "$ 1000.01"); });
+  using quorva::layout::jackpotFont;
+  using quorva::layout::jackpotText;
+  const Picture again = WhatIf([] { Write(jackpotText, jackpotFont, 2, "$ 1000.01"); });
   EXPECT_EQ(Differences(screen, again, 0, 0, 639, 479), 0);
-  const Picture removed = WhatIf([] { present::DrawFontText(508, 260, 10, 0, "$ 1000.01"); });
+  const Picture removed = WhatIf([] { Write(jackpotText, jackpotFont, 0, "$ 1000.01"); });
   int changed = 0;
   for (std::size_t i = 0; i < screen.size(); ++i)
     if (screen[i] != removed[i]) {

@@ -14,6 +14,7 @@ using namespace quorva_test;
 using platform::headless::NoteLetters;
 using platform::headless::Notes;
 using platform::headless::Now;
+namespace layout = quorva::layout;
 
 constexpr double kPause = 18.0 / 18.2;
 
@@ -42,8 +43,8 @@ class Cards : public GameTest {
   // The colours of the bet box with the given text written as the game does.
   static Picture BetText(const char* text) {
     return WhatIf([text] {
-      platform::FillBox(518, 78, 598, 97, 0);
-      present::DrawFontText(521, 100, 4, 4, text);
+      quorva::Fill(layout::betBox, 0);
+      Write(layout::betText, layout::captionFont, 4, text);
     });
   }
 };
@@ -69,13 +70,13 @@ TEST_F(Cards, SwitchingOffTakesThePicksOffInSlotOrderThenPlaysTheNotes) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(Notes()[i].start, t + 4 * kPause + 0.5 * i, 1e-9);
   for (int n : {4, 17, 9, 22}) EXPECT_EQ(LabelColour(2, n), 0) << n;
   EXPECT_EQ(quorva::bet, quorva::Money::Cents(50));
-  EXPECT_EQ(Differences(Screen(), BetText("Bet $ .50"), 518, 78, 598, 97), 0);
+  EXPECT_EQ(Differences(Screen(), BetText("Bet $ .50"), layout::betBox), 0);
 }
 
 TEST_F(Cards, OnOffOnAgainPlaysItsNotesAndRestoresTheStake) {
   Press(280, 40);
   const quorva::Money afterFirst = quorva::bet;
-  EXPECT_EQ(Differences(Screen(), BetText("Bet $1.00"), 518, 78, 598, 97), 0);
+  EXPECT_EQ(Differences(Screen(), BetText("Bet $1.00"), layout::betBox), 0);
   Press(280, 40);
   Press(280, 40);
   EXPECT_EQ(NoteLetters(), "ab" "cdefgc" "ab");
@@ -100,7 +101,7 @@ TEST_F(Cards, TheStakeFollowsTheNumberOfCardsOn) {
   for (const auto& s : steps) {
     Press(s.x, s.y);
     EXPECT_EQ(quorva::bet, quorva::Money::Cents(s.cents)) << s.text;
-    EXPECT_EQ(Differences(Screen(), BetText(s.text), 518, 78, 598, 97), 0) << s.text;
+    EXPECT_EQ(Differences(Screen(), BetText(s.text), layout::betBox), 0) << s.text;
   }
 }
 
@@ -114,10 +115,10 @@ TEST_F(Cards, ASharedColumnActsOnBothSpotsAndTheSecondGetsTheMessage) {
   EXPECT_EQ(LabelColour(1, 1), 14);
   EXPECT_EQ(LabelColour(1, 2), 0);
   const Picture message = WhatIf([] {
-    platform::FillBox(1, 208, 490, 266, 1);
-    present::DrawFontText(23, 255, 6, 14, "Six Spots Allready Selected !");
+    quorva::Fill(layout::messageBand, 1);
+    Write(layout::spotsFullText, layout::messageFont, 14, "Six Spots Allready Selected !");
   });
-  EXPECT_EQ(Differences(Screen(), message, 1, 208, 490, 266), 0);
+  EXPECT_EQ(Differences(Screen(), message, layout::messageBand), 0);
 }
 
 TEST_F(Cards, PicksTakeTheLowestEmptySlotAndPickedNumbersAreRemoved) {
@@ -277,7 +278,6 @@ TEST_F(Cards, ButtonsOfAnOffCardOnlyHideAndShowTheCursor) {
 }
 
 TEST_F(Cards, PressedButtonShowsDuringItsActionAndRestsAfter) {
-  using quorva::kButtonBoxes;
   const Picture rest = Screen();
   Picture during;
   platform::headless::OnWait([&](platform::headless::Wait, std::string_view) {
@@ -285,23 +285,23 @@ TEST_F(Cards, PressedButtonShowsDuringItsActionAndRestsAfter) {
   });
   Press(40, 90);
   ASSERT_FALSE(during.empty());
-  const auto& b = kButtonBoxes[1][quorva::kQuickPick];
+  const layout::Box& b = layout::cardButtons[1][layout::kQuickPick].outer;
   // Pressed: black band top and left, light grey line right and bottom,
   // brown captions.
-  EXPECT_EQ(during[b.outer[1] * 640 + b.outer[0]], 0);
-  EXPECT_EQ(during[(b.outer[1] + 1) * 640 + b.outer[0] + 1], 0);
-  EXPECT_EQ(during[b.outer[3] * 640 + b.outer[2]], 7);
+  EXPECT_EQ(during[b.y1 * 640 + b.x1], 0);
+  EXPECT_EQ(during[(b.y1 + 1) * 640 + b.x1 + 1], 0);
+  EXPECT_EQ(during[b.y2 * 640 + b.x2], 7);
   int brown = 0, yellow = 0;
-  for (int y = b.outer[1]; y <= b.outer[3]; ++y)
-    for (int x = b.outer[0]; x <= b.outer[2]; ++x) {
+  for (int y = b.y1; y <= b.y2; ++y)
+    for (int x = b.x1; x <= b.x2; ++x) {
       brown += during[y * 640 + x] == 6;
       yellow += during[y * 640 + x] == 14;
     }
   EXPECT_GT(brown, 30);
   EXPECT_EQ(yellow, 0);
   // Raised again exactly as it rested.
-  EXPECT_EQ(Differences(rest, Screen(), b.outer[0], b.outer[1], b.outer[2], b.outer[3]), 0);
-  EXPECT_EQ(Pixel(b.outer[0], b.outer[1]), 7);
+  EXPECT_EQ(Differences(rest, Screen(), b), 0);
+  EXPECT_EQ(Pixel(b.x1, b.y1), 7);
 }
 
 TEST_F(Cards, GoldenPictureAfterAQuickPickOnEveryCard) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/layout.h"
 #include "game/spots.h"
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace layout = quorva::layout;
 using present::DrawFontText;
 
 const fs::path kFontFile = fs::path(QUORVA_SOURCE_DIR) / "data" / "quorva.fon";
@@ -143,58 +145,44 @@ TEST_F(GameFont, FontFourCaptionsLieInsideTheirButtonFaces) {
   // looks must lie inside both.
   struct Caption {
     const char* text;
-    int x, y;
+    layout::Point at;
     Box raised, pressed;
   };
   const Box none{0, 0, 639, 479};
-  const Caption captions[] = {
-      {"Card", 24, 48, {22, 25, 65, 67}, {22, 25, 66, 68}},
-      {"On", 30, 67, {22, 25, 65, 67}, none},
-      {"Off", 25, 67, none, {22, 25, 66, 68}},
-      {"Quick", 21, 95, {22, 74, 65, 113}, {22, 74, 66, 114}},
-      {"Pick", 26, 116, {22, 74, 65, 113}, {22, 74, 66, 114}},
-      {"Wipe", 24, 142, {22, 120, 65, 158}, {22, 120, 66, 159}},
-      {"Card", 24, 161, {22, 120, 65, 158}, {22, 120, 66, 159}},
-      {"Card", 270, 48, {267, 24, 311, 67}, {268, 25, 312, 68}},
-      {"On", 276, 67, {267, 24, 311, 67}, {268, 25, 312, 68}},
-      {"Off", 276, 67, none, {268, 25, 312, 68}},
-      {"Quick", 267, 95, {267, 73, 311, 113}, {268, 74, 312, 114}},
-      {"Pick", 273, 116, {267, 73, 311, 113}, {268, 74, 312, 114}},
-      {"Wipe", 270, 142, {267, 119, 311, 158}, {268, 120, 312, 159}},
-      {"Card", 270, 161, {267, 119, 311, 158}, {268, 120, 312, 159}},
-      {"Card", 24, 305, {21, 281, 65, 324}, {22, 282, 66, 325}},
-      {"On", 30, 325, {21, 281, 65, 324}, {22, 282, 66, 325}},
-      {"Quick", 21, 352, {21, 330, 65, 372}, {22, 331, 66, 373}},
-      {"Pick", 26, 373, {21, 330, 65, 372}, {22, 331, 66, 373}},
-      {"Wipe", 24, 399, {21, 378, 65, 420}, {22, 379, 66, 421}},
-      {"Card", 24, 420, {21, 378, 65, 420}, {22, 379, 66, 421}},
-      {"Card", 270, 305, {267, 281, 311, 324}, {268, 282, 312, 325}},
-      {"On", 276, 325, {267, 281, 311, 324}, {268, 282, 312, 325}},
-      {"Quick", 267, 352, {267, 330, 311, 371}, {268, 331, 312, 372}},
-      {"Pick", 273, 373, {267, 330, 311, 371}, {268, 331, 312, 372}},
-      {"Wipe", 270, 399, {267, 378, 311, 418}, {268, 379, 312, 419}},
-      {"Card", 270, 420, {267, 378, 311, 418}, {268, 379, 312, 419}},
-      // The Play button, raised and pressed.
-      {"Play", 530, 442, {509, 420, 609, 458}, {510, 421, 609, 458}},
-      {"Quorva", 512, 457, {509, 420, 609, 458}, {510, 421, 609, 458}},
+  // A caption of a button, inside its raised face, its pressed face or both.
+  auto caption = [&none](const layout::ButtonBoxes& b, const char* text, layout::Point at,
+                         bool raised = true, bool pressed = true) {
+    auto box = [](const layout::Box& f) { return Box{f.x1, f.y1, f.x2, f.y2}; };
+    return Caption{text, at, raised ? box(b.raisedFace) : none, pressed ? box(b.pressedFace) : none};
   };
+  // The two lines of each button.
+  std::vector<std::pair<Caption, Caption>> lines;
+  for (int card = 1; card <= 4; ++card) {
+    const layout::CardCaptions& c = layout::cardCaptions[card];
+    const auto& onOff = layout::cardButtons[card][layout::kOnOff];
+    const auto& quickPick = layout::cardButtons[card][layout::kQuickPick];
+    const auto& wipeCard = layout::cardButtons[card][layout::kWipeCard];
+    lines.emplace_back(caption(onOff, "Card", c.card), caption(onOff, "On", c.on, true, false));
+    lines.emplace_back(caption(onOff, "Card", c.card), caption(onOff, "Off", c.off, false, true));
+    lines.emplace_back(caption(quickPick, "Quick", c.quick), caption(quickPick, "Pick", c.pick));
+    lines.emplace_back(caption(wipeCard, "Wipe", c.wipe), caption(wipeCard, "Card", c.wipeCard));
+  }
+  lines.emplace_back(caption(layout::playButton, "Play", layout::playCaption),
+                     caption(layout::playButton, "Quorva", layout::quorvaCaption));
+  std::vector<Caption> captions;
+  for (const auto& [upper, lower] : lines) captions.insert(captions.end(), {upper, lower});
   for (const Caption& c : captions) {
-    const Ink ink = Text(c.x, c.y, 4, c.text);
-    EXPECT_TRUE(ink.Inside(c.raised)) << c.text << " at " << c.x << "," << c.y << ": " << ink.box;
-    EXPECT_TRUE(ink.Inside(c.pressed)) << c.text << " at " << c.x << "," << c.y << ": " << ink.box;
+    const Ink ink = Text(c.at.x, c.at.y, 4, c.text);
+    EXPECT_TRUE(ink.Inside(c.raised)) << c.text << " at " << c.at.x << "," << c.at.y << ": " << ink.box;
+    EXPECT_TRUE(ink.Inside(c.pressed)) << c.text << " at " << c.at.x << "," << c.at.y << ": " << ink.box;
   }
   // The two lines of a button do not touch: no ink pixel of the lower line
   // lies on or beside one of the upper line.
-  const std::pair<Caption, Caption> lines[] = {{captions[0], captions[1]},
-                                               {captions[0], captions[2]},
-                                               {captions[3], captions[4]},
-                                               {captions[5], captions[6]},
-                                               {captions[26], captions[27]}};
   for (const auto& [upper, lower] : lines) {
-    const int bottom = Text(upper.x, upper.y, 4, upper.text).box.y2;
-    const Ink under = Text(lower.x, lower.y, 4, lower.text);
+    const int bottom = Text(upper.at.x, upper.at.y, 4, upper.text).box.y2;
+    const Ink under = Text(lower.at.x, lower.at.y, 4, lower.text);
     platform::OpenScreen();
-    DrawFontText(upper.x, upper.y, 4, 15, upper.text);
+    DrawFontText(upper.at.x, upper.at.y, 4, 15, upper.text);
     for (const auto& [x, y] : under.pixels)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -208,36 +196,39 @@ TEST_F(GameFont, FontFourAmountsStayInsideTheBoxesThatBlankThem) {
   // Each amount is removed by filling its box, so its ink must lie inside.
   struct Amount {
     const char* text;
-    int x, y;
-    Box box;
+    layout::Point at;
+    layout::Box box;
   };
-  const Box bank{518, 50, 605, 66}, bet{518, 78, 598, 97}, winnings{518, 129, 602, 146};
+  using layout::bankBox, layout::bankText, layout::betBox, layout::betText;
+  using layout::winningsBox, layout::winningsText;
   const Amount amounts[] = {
-      {"$ 100", 521, 70, bank},        {"$-.8", 521, 70, bank},
-      {"$ 9999.95", 521, 70, bank},    {"$-1234.5", 521, 70, bank},
-      {"Bet $2.00", 521, 100, bet},    {"Bet $1.50", 521, 100, bet},
-      {"Bet $1.00", 521, 100, bet},    {"Bet $ .50", 521, 100, bet},
-      {"Bet $ .00", 521, 100, bet},    {"  $ 0", 521, 150, winnings},
-      {"  $ 1.5", 521, 150, winnings}, {"  $ 1000.51", 521, 150, winnings},
+      {"$ 100", bankText, bankBox},           {"$-.8", bankText, bankBox},
+      {"$ 9999.95", bankText, bankBox},       {"$-1234.5", bankText, bankBox},
+      {"Bet $2.00", betText, betBox},         {"Bet $1.50", betText, betBox},
+      {"Bet $1.00", betText, betBox},         {"Bet $ .50", betText, betBox},
+      {"Bet $ .00", betText, betBox},         {"  $ 0", winningsText, winningsBox},
+      {"  $ 1.5", winningsText, winningsBox}, {"  $ 1000.51", winningsText, winningsBox},
   };
   for (const Amount& a : amounts) {
-    const Ink ink = Text(a.x, a.y, 4, a.text);
-    EXPECT_TRUE(ink.Inside(a.box)) << '"' << a.text << "\": " << ink.box << " outside " << a.box;
+    const Ink ink = Text(a.at.x, a.at.y, layout::captionFont, a.text);
+    const Box box{a.box.x1, a.box.y1, a.box.x2, a.box.y2};
+    EXPECT_TRUE(ink.Inside(box)) << '"' << a.text << "\": " << ink.box << " outside " << box;
   }
 }
 
 TEST_F(GameFont, FontSixMessagesFitTheMessageBand) {
-  const Box band{1, 208, 490 - 1, 266};  // ending before x 490
-  const std::pair<int, const char*> messages[] = {
-      {250, "A Card Is On Must Have Six Spots"},
-      {250, "One Card Must Remain On !!"},
-      {255, "Six Spots Allready Selected !"},
-      {250, "Ooooh!      Not Again    OOPS!"},
-      {250, "Total Won   $ 1000.51             WOW !"},
-      {250, "Total Won   $ 9999.5             WOW !"},
+  const layout::Box& b = layout::messageBand;
+  const Box band{b.x1, b.y1, b.x2 - 1, b.y2};  // ending before its last column
+  const std::pair<layout::Point, const char*> messages[] = {
+      {layout::messageText, "A Card Is On Must Have Six Spots"},
+      {layout::messageText, "One Card Must Remain On !!"},
+      {layout::spotsFullText, "Six Spots Allready Selected !"},
+      {layout::messageText, "Ooooh!      Not Again    OOPS!"},
+      {layout::messageText, "Total Won   $ 1000.51             WOW !"},
+      {layout::messageText, "Total Won   $ 9999.5             WOW !"},
   };
-  for (const auto& [y, text] : messages) {
-    const Ink ink = Text(23, y, 6, text);
+  for (const auto& [at, text] : messages) {
+    const Ink ink = Text(at.x, at.y, layout::messageFont, text);
     EXPECT_TRUE(ink.Inside(band)) << '"' << text << "\": " << ink.box;
   }
 }
@@ -247,13 +238,14 @@ TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
   EXPECT_GE(digit, 12);
   EXPECT_LE(digit, 16);
   for (int i = 1; i <= 6; ++i) {
-    const int cx = 70 * i - 30, cy = 237;
+    const int cx = layout::BallRestX(i), cy = layout::ballY;
     double oneDigit = 0, twoDigits = 0;
     for (int n = 1; n <= 25; ++n) {
-      const Ink ink = Text(n < 10 ? 70 * i - 47 : 70 * i - 54, 257, 6, " " + std::to_string(n));
+      const int at = cx - (n < 10 ? layout::ballOneDigitBack : layout::ballTwoDigitsBack);
+      const Ink ink = Text(at, layout::ballNumberY, layout::messageFont, " " + std::to_string(n));
       ASSERT_FALSE(ink.pixels.empty());
       for (const auto& [x, y] : ink.pixels)
-        ASSERT_LE(std::hypot(x - cx, y - cy), 28.0)
+        ASSERT_LE(std::hypot(x - cx, y - cy), layout::ballRadius - 1.0)
             << "ball " << i << " number " << n << " at " << x << "," << y;
       // In the middle third of the ball. The places were laid out for a wider
       // blank than this face has, so the numbers sit a little left.
@@ -269,10 +261,10 @@ TEST_F(GameFont, FontSixBallNumbersSitOnTheirBalls) {
 
 TEST_F(GameFont, FontTenJackpotHasRoomForTwoMoreDigits) {
   for (const char* text : {"$ 1000.01", "$ 9999.99", "$ 100000.01"}) {
-    const Ink ink = Text(508, 260, 10, text);
+    const Ink ink = Text(layout::jackpotText.x, layout::jackpotText.y, layout::jackpotFont, text);
     ASSERT_FALSE(ink.pixels.empty()) << text;
     EXPECT_LT(ink.box.x2, 639) << text;
-    EXPECT_LE(508 + fonts_.TextWidth(10, text), 639) << text;
+    EXPECT_LE(layout::jackpotText.x + fonts_.TextWidth(layout::jackpotFont, text), 639) << text;
   }
   // The jackpot is the game's largest amount: larger than the bank's.
   EXPECT_GT(fonts_.PixelHeight(10), fonts_.PixelHeight(4));

@@ -79,7 +79,8 @@ TEST_F(MainLoop, PressesDuringAnActionActAsOneAtTheNextTurn) {
 }
 
 TEST_F(MainLoop, RightPressDoesNothingNotEvenClearTheBand) {
-  present::DrawFontText(23, 255, 6, 14, "Six Spots Allready Selected !");
+  Write(quorva::layout::spotsFullText, quorva::layout::messageFont, 14,
+        "Six Spots Allready Selected !");
   const Picture before = Screen();
   ScriptPress(30, 30, Now(), platform::headless::Button::kRight);
   ScriptPress(300, 240, Now() + 0.1, platform::headless::Button::kRight);
@@ -89,8 +90,7 @@ TEST_F(MainLoop, RightPressDoesNothingNotEvenClearTheBand) {
   EXPECT_EQ(quorva::cardOn[1], -1);
   // A left press on nothing clears the message.
   Press(600, 300);
-  EXPECT_EQ(CountIn(quorva::kBandX1, quorva::kBandY1, quorva::kBandX2, quorva::kBandY2, 1),
-            490 * 59);
+  EXPECT_EQ(CountIn(quorva::layout::messageBand, 1), 490 * 59);
   EXPECT_TRUE(platform::headless::CursorLog().size() == 2u);  // card 1's spot test only
 }
 

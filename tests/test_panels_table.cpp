@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace layout = quorva::layout;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
@@ -84,19 +85,22 @@ TEST_F(Table, SpotsControlsAndPlayButtonAreAsTheGameDrawsThem) {
 
 // The amounts as they stand before the first press, each on a black box.
 TEST_F(Table, AmountBoxesAreBlackAndShowTheStartValues) {
-  platform::FillBox(518, 50, 605, 66, 0);
-  present::DrawFontText(521, 70, 4, 2, quorva::DollarText(quorva::Money::Cents(10000)));
+  auto write = [](layout::Point at, int font, int colour, const std::string& text) {
+    present::DrawFontText(at.x, at.y, font, colour, text);
+  };
+  quorva::Fill(layout::bankBox, 0);
+  write(layout::bankText, layout::captionFont, 2, quorva::DollarText(quorva::Money::Cents(10000)));
   EXPECT_TRUE(Unchanged()) << "bank";
-  platform::FillBox(518, 78, 598, 97, 0);
-  present::DrawFontText(521, 100, 4, 4, "Bet $ .50");
+  quorva::Fill(layout::betBox, 0);
+  write(layout::betText, layout::captionFont, 4, "Bet $ .50");
   EXPECT_TRUE(Unchanged()) << "bet";
-  platform::FillBox(518, 129, 602, 146, 0);
+  quorva::Fill(layout::winningsBox, 0);
   EXPECT_TRUE(Unchanged()) << "winnings";
 
   // The jackpot is removed by writing it again in black: its place is black.
   for (const char* text : {"$ 1000.01", "$ 88888.88", "$ 1234567.89"}) {
-    present::DrawFontText(508, 260, 10, 2, text);
-    present::DrawFontText(508, 260, 10, 0, text);
+    write(layout::jackpotText, layout::jackpotFont, 2, text);
+    write(layout::jackpotText, layout::jackpotFont, 0, text);
     EXPECT_TRUE(Unchanged()) << text;
   }
 }
@@ -105,36 +109,41 @@ TEST_F(Table, AmountBoxesAreBlackAndShowTheStartValues) {
 // and the messages: all of it goes again with the band fill or the ball's own
 // fill, leaving the band as it was.
 TEST_F(Table, BallsAndMessagesLeaveTheBandAsItWas) {
-  for (int x = 1; x <= 497; ++x)
-    for (int y = 207; y <= 267; ++y) ASSERT_EQ(Resting(x, y), 1) << x << ", " << y;
+  const layout::Box& room = layout::ballRoom;
+  for (int x = room.x1; x <= room.x2; ++x)
+    for (int y = room.y1; y <= room.y2; ++y) ASSERT_EQ(Resting(x, y), 1) << x << ", " << y;
 
+  using layout::ballRadius;
+  using layout::ballY;
   for (int i = 1; i <= 6; ++i)
-    for (int b = 1; b <= 497 - 70 * i; b += 18) {
-      const int x = 467 - b;
-      platform::DrawCircle(x, 237, 29, 0);
-      platform::FloodFill(x, 237, 0, 0);
-      platform::FloodFill(x, 237, 1, 1);
+    for (int x = layout::rollFrom - 1; x >= layout::BallRestX(i); x -= layout::rollStep) {
+      platform::DrawCircle(x, ballY, ballRadius, 0);
+      platform::FloodFill(x, ballY, 0, 0);
+      platform::FloodFill(x, ballY, 1, 1);
       ASSERT_TRUE(Unchanged()) << "ball " << i << " at x " << x;
     }
 
   for (int i = 1; i <= 6; ++i) {
-    platform::DrawCircle(70 * i - 30, 237, 29, 0);
-    platform::FloodFill(70 * i - 30, 230, 0, 0);
-    present::DrawFontText(70 * i - 54, 257, 6, 4, quorva::NumberText(std::int64_t{10 + i}));
+    const int x = layout::BallRestX(i);
+    platform::DrawCircle(x, ballY, ballRadius, 0);
+    platform::FloodFill(x, layout::ballFillY, 0, 0);
+    present::DrawFontText(x - layout::ballTwoDigitsBack, layout::ballNumberY, layout::messageFont, 4,
+                          quorva::NumberText(std::int64_t{10 + i}));
   }
-  platform::FillBox(quorva::kBandX1, quorva::kBandY1, quorva::kBandX2, quorva::kBandY2, 1);
+  quorva::Fill(layout::messageBand, 1);
   EXPECT_TRUE(Unchanged()) << "balls at rest";
 
   struct Message {
-    int y, colour;
+    layout::Point at;
+    int colour;
     const char* text;
   };
-  for (const Message& m : {Message{250, 14, "A Card Is On Must Have Six Spots"},
-                           Message{250, 14, "One Card Must Remain On !!"},
-                           Message{255, 14, "Six Spots Allready Selected !"},
-                           Message{250, 4, "Ooooh!      Not Again    OOPS!"}}) {
-    present::DrawFontText(23, m.y, 6, m.colour, m.text);
-    platform::FillBox(quorva::kBandX1, quorva::kBandY1, quorva::kBandX2, quorva::kBandY2, 1);
+  for (const Message& m : {Message{layout::messageText, 14, "A Card Is On Must Have Six Spots"},
+                           Message{layout::messageText, 14, "One Card Must Remain On !!"},
+                           Message{layout::spotsFullText, 14, "Six Spots Allready Selected !"},
+                           Message{layout::messageText, 4, "Ooooh!      Not Again    OOPS!"}}) {
+    present::DrawFontText(m.at.x, m.at.y, layout::messageFont, m.colour, m.text);
+    quorva::Fill(layout::messageBand, 1);
     EXPECT_TRUE(Unchanged()) << m.text;
   }
 }
@@ -147,31 +156,24 @@ TEST_F(Table, SpotRectanglesAndButtonRegionsHoldNothingElse) {
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) painted[static_cast<std::size_t>(y) * kScreenWidth + x] = true;
   };
-  struct Rect {
-    int x1, y1, x2, y2;
-  };
-  std::vector<Rect> regions;
+  std::vector<layout::Box> regions;
   for (int k = 1; k <= 100; ++k) {
     quorva::DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, 7, 0, 8);  // fills the bound tables
-    const Rect r{quorva::spotX[2 * k - 1], quorva::spotY[2 * k - 1], quorva::spotX[2 * k],
-                 quorva::spotY[2 * k]};
+    const layout::Box r{quorva::spotX[2 * k - 1], quorva::spotY[2 * k - 1], quorva::spotX[2 * k],
+                        quorva::spotY[2 * k]};
     regions.push_back(r);
     paint(r.x1 + 4, r.y1, r.x2, r.y2);
   }
+  auto paintBox = [&](const layout::Box& b) { paint(b.x1, b.y1, b.x2, b.y2); };
   for (int card = 1; card <= 4; ++card)
-    for (const auto& button : quorva::kButtonBoxes[card])
-      paint(button.outer[0], button.outer[1], button.outer[2], button.outer[3]);
-  paint(507, 418, 611, 460);
-  const Rect buttons[] = {
-      {21, 25, 65, 67},     {268, 25, 311, 67},   {23, 282, 66, 325},   {268, 282, 312, 325},
-      {22, 74, 65, 113},    {267, 74, 311, 113},  {21, 331, 67, 375},   {267, 331, 311, 375},
-      {21, 120, 65, 158},   {268, 120, 311, 158}, {21, 379, 67, 420},   {267, 379, 311, 420},
-      {508, 422, 609, 452},
-  };
-  regions.insert(regions.end(), std::begin(buttons), std::end(buttons));
+    for (const auto& button : layout::cardButtons[card]) paintBox(button.outer);
+  paintBox(layout::playButton.outer);
+  paintBox(layout::playButton.raisedInner);
+  paintBox(layout::playButton.pressedInner);
+  regions.insert(regions.end(), std::begin(layout::buttonRegions), std::end(layout::buttonRegions));
 
   int checked = 0;
-  for (const Rect& r : regions)
+  for (const layout::Box& r : regions)
     for (int y = r.y1; y <= r.y2; ++y)
       for (int x = r.x1; x <= r.x2; ++x)
         if (!painted[static_cast<std::size_t>(y) * kScreenWidth + x]) {

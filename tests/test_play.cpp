@@ -15,6 +15,8 @@ using platform::headless::NoteLetters;
 using platform::headless::OnWait;
 using platform::headless::Wait;
 using quorva::Money;
+namespace layout = quorva::layout;
+using layout::captionFont;
 
 class Play : public GameTest {
  protected:
@@ -32,21 +34,21 @@ class Play : public GameTest {
   }
   static Picture Message(int colour, const std::string& text) {
     return WhatIf([&] {
-      platform::FillBox(1, 208, 490, 266, 1);
-      present::DrawFontText(23, 250, 6, colour, text);
+      quorva::Fill(layout::messageBand, 1);
+      Write(layout::messageText, layout::messageFont, colour, text);
     });
   }
   static int BandDifferences(const Picture& expected) {
-    return Differences(Screen(), expected, 1, 208, 490, 266);
+    return Differences(Screen(), expected, layout::messageBand);
   }
   // The box as it shows when filled black and the text written in it.
-  static int BoxDifferences(int x1, int y1, int x2, int y2, int tx, int ty, int font, int colour,
+  static int BoxDifferences(const layout::Box& box, layout::Point at, int font, int colour,
                             const std::string& text) {
     const Picture expected = WhatIf([&] {
-      platform::FillBox(x1, y1, x2, y2, 0);
-      present::DrawFontText(tx, ty, font, colour, text);
+      quorva::Fill(box, 0);
+      Write(at, font, colour, text);
     });
-    return Differences(Screen(), expected, x1, y1, x2, y2);
+    return Differences(Screen(), expected, box);
   }
   // Records the six numbers of every play, read at the first replay note.
   void RecordDraws(std::vector<std::array<int, 6>>& draws) {
@@ -88,7 +90,8 @@ TEST_F(Play, RefusedPlaysChangeNothingAndGiveOneMessage) {
     EXPECT_EQ(platform::headless::FramesShown(), frames);
     EXPECT_EQ(BandDifferences(Message(14, c.message)), 0) << c.message;
     const Picture raised = WhatIf([] { quorva::DrawPlayButtonRaised(); });
-    EXPECT_EQ(Differences(Screen(), raised, 507, 418, 611, 460), 0);
+    EXPECT_EQ(Differences(Screen(), raised, layout::playButton.outer), 0);
+    EXPECT_EQ(Differences(Screen(), raised, layout::playButton.raisedInner), 0);
     EXPECT_TRUE(platform::headless::CursorLog().back().visible);
   }
 }
@@ -110,8 +113,10 @@ TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   EXPECT_EQ(quorva::jackpot.units, 10000100);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(quorva::drawn[i], 0);
   EXPECT_EQ(NoteLetters(), "cdefgcgfedba");
-  EXPECT_EQ(BoxDifferences(518, 50, 605, 66, 521, 70, 4, 2, quorva::DollarText(quorva::bank)), 0);
-  EXPECT_EQ(BoxDifferences(518, 129, 602, 146, 521, 150, 4, 2,
+  EXPECT_EQ(BoxDifferences(layout::bankBox, layout::bankText, captionFont, 2,
+                           quorva::DollarText(quorva::bank)),
+            0);
+  EXPECT_EQ(BoxDifferences(layout::winningsBox, layout::winningsText, captionFont, 2,
                            "  $ " + quorva::NumberText(quorva::winnings)),
             0);
   // Every pick shows yellow on its ordinary raised face.
@@ -173,7 +178,7 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
   const int oneDigitX[6] = {23, 93, 163, 233, 303, 373};
   const int twoDigitsX[6] = {16, 86, 156, 226, 296, 366};
   const Picture expected = WhatIf([&] {
-    platform::FillBox(1, 208, 490, 266, 1);
+    quorva::Fill(layout::messageBand, 1);
     for (int i = 0; i < 6; ++i) {
       platform::DrawCircle(centre[i], 237, 29, 0);
       platform::FloodFill(centre[i], 237, 0, 0);
@@ -182,7 +187,7 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
                             quorva::NumberText(std::int64_t{n}));
     }
   });
-  EXPECT_EQ(Differences(beforePay, expected, 1, 208, 490, 266), 0);
+  EXPECT_EQ(Differences(beforePay, expected, layout::messageBand), 0);
 }
 
 TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
@@ -236,9 +241,10 @@ TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
     for (std::size_t i = 0; i < c.cards.size(); ++i) SetPicks(static_cast<int>(i) + 1, c.cards[i]);
     SetDrawn(c.drawn);
     quorva::jackpot = Money{c.jackpot};
-    platform::FillBox(500, 200, 639, 270, 0);
-    present::DrawFontText(508, 260, 10, 2, quorva::DollarText(quorva::jackpot));
-    platform::FillBox(518, 129, 602, 146, 0);
+    const layout::Box aroundJackpot{500, 200, 639, 270};
+    quorva::Fill(aroundJackpot, 0);
+    Write(layout::jackpotText, layout::jackpotFont, 2, quorva::DollarText(quorva::jackpot));
+    quorva::Fill(layout::winningsBox, 0);
     quorva::PayWinnings();
     EXPECT_EQ(quorva::winnings.units, c.winnings) << c.jackpot;
     EXPECT_EQ(quorva::jackpot.units, c.jackpotAfter) << c.jackpot;
@@ -248,9 +254,11 @@ TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
                                   : Message(4, "Ooooh!      Not Again    OOPS!")),
               0)
         << c.jackpot;
-    EXPECT_EQ(BoxDifferences(518, 129, 602, 146, 521, 150, 4, 2, "  $ " + amount), 0);
+    EXPECT_EQ(BoxDifferences(layout::winningsBox, layout::winningsText, captionFont, 2, "  $ " + amount),
+              0);
     // The old jackpot text is gone without a trace.
-    EXPECT_EQ(BoxDifferences(500, 200, 639, 270, 508, 260, 10, 2, quorva::DollarText(quorva::jackpot)),
+    EXPECT_EQ(BoxDifferences(aroundJackpot, layout::jackpotText, layout::jackpotFont, 2,
+                             quorva::DollarText(quorva::jackpot)),
               0)
         << c.jackpot;
   }
@@ -294,7 +302,7 @@ TEST_F(Play, BankTextShowsTheStakeTakenDuringTheDraw) {
   int differences = -1;
   OnWait([&](Wait w, std::string_view) {
     if (w == Wait::kFrame && differences < 0)
-      differences = BoxDifferences(518, 50, 605, 66, 521, 70, 4, 2, "$-.8");
+      differences = BoxDifferences(layout::bankBox, layout::bankText, captionFont, 2, "$-.8");
   });
   Press(550, 430);
   EXPECT_EQ(differences, 0);

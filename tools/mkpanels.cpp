@@ -31,6 +31,7 @@
 
 #include "game/concoff.h"
 #include "game/jackpot.h"
+#include "game/layout.h"
 #include "game/quorva.h"
 #include "game/spots.h"
 #include "platform/headless/headless.h"
@@ -48,7 +49,10 @@ using platform::PlotPixel;
 constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kBrown = 6, kGrey = 7,
               kDarkGrey = 8, kLightBlue = 9, kLightCyan = 11, kMagenta = 13, kYellow = 14, kWhite = 15;
 
-constexpr int kCaptionFont = 4, kMessageFont = 6, kJackpotFont = 10;
+namespace layout = quorva::layout;
+using layout::captionFont;
+using layout::jackpotFont;
+using layout::messageFont;
 constexpr const char* kFontFile = "quorva.fon";
 
 // --- measuring text -----------------------------------------------------------
@@ -175,11 +179,13 @@ void DrawCardNumbers() {
   }
 }
 
-// The message band and its frame, which stays outside (1, 207)-(497, 267).
+// The message band and the room round it that a rolling ball's fill may
+// reach, both in the band's colour, in a frame that stays outside them.
 void DrawBand() {
-  FillBox(1, 204, 499, 270, kLightBlue);
-  FillBox(1, 205, 498, 269, kBlack);
-  FillBox(1, quorva::kBandY1 - 1, quorva::kBandX2 + 7, quorva::kBandY2 + 1, kBlue);
+  const layout::Box& room = layout::ballRoom;
+  FillBox(room.x1, room.y1 - 3, room.x2 + 2, room.y2 + 3, kLightBlue);
+  FillBox(room.x1, room.y1 - 2, room.x2 + 1, room.y2 + 2, kBlack);
+  FillBox(room.x1, room.y1, room.x2, room.y2, kBlue);
 }
 
 // A sunken edge around a display: dark above and to the left, light below
@@ -211,54 +217,56 @@ void DrawOrnamentBalls(int y) {
 
 // The right-hand column: the name, the amounts, the jackpot, what a card
 // pays, and the Play button. The game writes the amounts and the jackpot into
-// it, each on black: the bank text at (521, 70), the bet text at (521, 100),
-// the winnings text at (521, 150), all in font 4 with their cells on the h
-// rows above that y; the jackpot text at (508, 260) in font 10, reaching to
-// the screen edge.
+// it, each on black: the bank, bet and winnings texts in their boxes in the
+// caption font, with their cells on the h rows above the text point's y; the
+// jackpot text in its font, reaching to the screen edge.
 void DrawConsole(int amountHeight, int jackpotHeight) {
   constexpr int left = 500, right = 639, cx = 571;
-  const int jackpotTop = 260 - jackpotHeight;
+  const int jackpotTop = layout::jackpotText.y - jackpotHeight;
   FillBox(left, 1, right, 479, kBlack);
   FillBox(left, 1, left, 479, kCyan);
   FillBox(left + 2, 1, left + 2, 479, kLightCyan);
 
   // The name of the game.
-  const Text title = Prepare(kJackpotFont, "Quorva");
+  const Text title = Prepare(jackpotFont, "Quorva");
   Shadowed(title, cx, 3, kYellow, kRed);
 
   const int small = LargestFontWithin("Winnings", 84, 12);
 
-  // The bank: its box, and the amount the game starts with.
-  const Text bank = Prepare(small, "Bank");
-  // Each box's sunken edge lies outside its box and outside the rows of the
-  // text cells written there, y - h to y - 1.
-  auto edgeTop = [amountHeight](int boxTop, int textY) {
-    return std::min(boxTop - 3, textY - amountHeight - 1);
+  // Each amount's box on black in a sunken edge that lies outside the box
+  // and outside the rows of the text cells written there, y - h to y - 1;
+  // returns the edge's top row.
+  auto display = [amountHeight](const layout::Box& box, layout::Point text) {
+    const int top = std::min(box.y1 - 3, text.y - amountHeight - 1);
+    Sunken(box.x1 - 3, top, box.x2 + 3, text.y + 1);
+    FillBox(box.x1, box.y1, box.x2, box.y2, kBlack);
+    return top;
   };
-  const int bankTop = edgeTop(50, 70);
-  LeftAt(bank, 517, bankTop - 2 - bank.ink.height(), kLightCyan);
-  Sunken(515, bankTop, 608, 71);
-  FillBox(518, 50, 605, 66, kBlack);
-  present::DrawFontText(521, 70, kCaptionFont, kGreen, quorva::DollarText(quorva::Money::Cents(10000)));
+  // A display's name above its edge.
+  auto name = [](const Text& t, const layout::Box& box, int edgeTop) {
+    LeftAt(t, box.x1 - 1, edgeTop - 2 - t.ink.height(), kLightCyan);
+  };
+
+  // The bank, and the amount the game starts with.
+  const Text bank = Prepare(small, "Bank");
+  name(bank, layout::bankBox, display(layout::bankBox, layout::bankText));
+  present::DrawFontText(layout::bankText.x, layout::bankText.y, captionFont, kGreen,
+                        quorva::DollarText(quorva::Money::Cents(10000)));
 
   // The bet, captioned by its own text as the game writes it.
-  Sunken(515, edgeTop(78, 100), 601, 101);
-  FillBox(518, 78, 598, 97, kBlack);
-  present::DrawFontText(521, 100, kCaptionFont, kRed, "Bet $ .50");
+  display(layout::betBox, layout::betText);
+  present::DrawFontText(layout::betText.x, layout::betText.y, captionFont, kRed, "Bet $ .50");
 
   // The winnings of the last play: nothing yet.
   const Text won = Prepare(small, "Winnings");
-  const int wonTop = edgeTop(129, 150);
-  LeftAt(won, 517, wonTop - 2 - won.ink.height(), kLightCyan);
-  Sunken(515, wonTop, 605, 151);
-  FillBox(518, 129, 602, 146, kBlack);
+  name(won, layout::winningsBox, display(layout::winningsBox, layout::winningsText));
 
   // Balls, for the look of the thing.
   DrawOrnamentBalls(jackpotTop - 61);
 
   // The jackpot: its cells take the rows 260 - h to 259.
   Rule(jackpotTop - 44);
-  const Text jackpot = Prepare(kMessageFont, "Jackpot");
+  const Text jackpot = Prepare(messageFont, "Jackpot");
   Shadowed(jackpot, cx, jackpotTop - 34, kYellow, kBrown);
   Rule(266);
 
@@ -365,7 +373,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mkpanels: no fonts in %s\n", (dirs[0] / kFontFile).c_str());
       return 1;
     }
-    DrawTable(fonts.PixelHeight(kCaptionFont), fonts.PixelHeight(kJackpotFont));
+    DrawTable(fonts.PixelHeight(captionFont), fonts.PixelHeight(jackpotFont));
   } catch (const platform::headless::Ended& e) {
     std::fprintf(stderr, "mkpanels: %s in module %s\n", e.error.c_str(), e.module.c_str());
     return 1;
