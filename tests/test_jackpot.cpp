@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "game_fixture.h"
 
@@ -286,7 +287,8 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
     std::function<void()> session;
     const char* error;
     const char* module;
-    std::vector<std::uint8_t> before, after;
+    std::vector<std::uint8_t> before;
+    std::optional<std::vector<std::uint8_t>> after;  // nothing: a folder stands there
   } cases[] = {
       {"the font file gone during a play",
        [] {
@@ -303,6 +305,22 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
          quorva::MainLoopTurn();
        },
        "Illegal function call", "pfnts", {}, k1000_01},  // 0.00 is reset: 1000.01
+      // The save before the report fails too: the report stays the first.
+      {"the font file gone and a folder in place of the jackpot file",
+       [] {
+         quorva::StartGame();
+         platform::headless::OnWait([](platform::headless::Wait w, std::string_view notes) {
+           if (w != platform::headless::Wait::kNotes || notes != "g" || quorva::drawn[6] == 0) return;
+           fs::remove(quorva_test::fs::current_path() / "quorva.fon");
+           fs::remove(quorva::kJackpotFile);
+           fs::create_directory(quorva::kJackpotFile);
+         });
+         platform::headless::ScriptPress(40, 90, platform::headless::Now());
+         quorva::MainLoopTurn();
+         platform::headless::ScriptPress(550, 430, platform::headless::Now());
+         quorva::MainLoopTurn();
+       },
+       "Illegal function call", "pfnts", {}, std::nullopt},
       {"a panel file missing at start-up",
        [] {
          fs::remove(quorva_test::fs::current_path() / "ternone.scr");
@@ -311,7 +329,7 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
        "File not found", "ternscrn", shortFile, shortFile},
   };
   for (const auto& c : cases) {
-    fs::remove(quorva::kJackpotFile);
+    fs::remove_all(quorva::kJackpotFile);
     WriteBytes(quorva::kJackpotFile, c.before);
     CopyDataFiles(folder_.path());
     platform::headless::Reset(kStartTime);
@@ -319,7 +337,11 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
     const auto ended = EndOf(c.session);
     EXPECT_EQ(ended.error, c.error) << c.what;
     EXPECT_EQ(ended.module, c.module) << c.what;
-    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.after) << c.what;
+    if (c.after) {
+      EXPECT_EQ(ReadBytes(quorva::kJackpotFile), *c.after) << c.what;
+    } else {
+      EXPECT_TRUE(fs::is_directory(quorva::kJackpotFile)) << c.what;
+    }
   }
 }
 
