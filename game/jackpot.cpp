@@ -266,6 +266,7 @@ const char* SaveJackpotQuietly() {
   }
   if (error == 0) {
     close(fd);  // the flushed, closed save stands
+    platform::FileKept(kJackpotFile);
     return nullptr;
   }
   WriteStart(fd, old, oldBytes);

@@ -1,5 +1,6 @@
-// The framebuffer and its raster operations, the cursor counter and the
-// generator: shared by every backend.
+// The framebuffer with the rectangle changed since the last present, its
+// raster operations, the cursor counter, the generator and the report's
+// picture: shared by every backend.
 #include "platform/core.h"
 
 #include <algorithm>
@@ -19,13 +20,15 @@ const std::uint32_t kPalette[16] = {
 namespace core {
 
 std::uint8_t framebuffer[kScreenWidth * kScreenHeight];
-std::uint64_t generation = 0;
 bool screenOpen = false;
 
 namespace {
 
 int cursorCounter = -1;          // hidden at start
 std::uint32_t generatorState = 0x050000;
+
+// The changed rectangle, corners included; empty while x1 > x2.
+int changedX1 = kScreenWidth, changedY1 = kScreenHeight, changedX2 = -1, changedY2 = -1;
 
 inline bool OnScreen(int x, int y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
@@ -50,6 +53,26 @@ bool CursorVisible() { return cursorCounter == 0; }
 void ResetCursor() { cursorCounter = -1; }
 
 void ResetGenerator() { generatorState = 0x050000; }
+
+void MarkChanged(int x1, int y1, int x2, int y2) {
+  changedX1 = std::min(changedX1, std::max(x1, 0));
+  changedY1 = std::min(changedY1, std::max(y1, 0));
+  changedX2 = std::max(changedX2, std::min(x2, kScreenWidth - 1));
+  changedY2 = std::max(changedY2, std::min(y2, kScreenHeight - 1));
+}
+
+void MarkAll() { MarkChanged(0, 0, kScreenWidth - 1, kScreenHeight - 1); }
+
+Rect Changed() {
+  if (changedX1 > changedX2 || changedY1 > changedY2) return {};
+  return {changedX1, changedY1, changedX2 - changedX1 + 1, changedY2 - changedY1 + 1};
+}
+
+void ClearChanged() {
+  changedX1 = kScreenWidth;
+  changedY1 = kScreenHeight;
+  changedX2 = changedY2 = -1;
+}
 
 void ReseedFrom(double seconds) {
   const float single = static_cast<float>(seconds);
@@ -95,22 +118,7 @@ void DrawReportText(int x, int y, std::string_view text, int colour) {
 
 }  // namespace
 
-namespace {
-
-void (*reportHook)(std::string_view module) = nullptr;
-bool inReportHook = false;
-
-}  // namespace
-
 void ShowReport(std::string_view error, std::string_view module) {
-  if (reportHook && !inReportHook) {
-    // A report from inside the hook ends the program without the hook.
-    struct Guard {
-      Guard() { inReportHook = true; }
-      ~Guard() { inReportHook = false; }
-    } guard;
-    reportHook(module);
-  }
   const std::string first = ReportLine(error, module);
   std::fprintf(stderr, "%s\n%.*s\n", first.c_str(), static_cast<int>(kReportPrompt.size()),
                kReportPrompt.data());
@@ -118,7 +126,7 @@ void ShowReport(std::string_view error, std::string_view module) {
   // A plain text screen: black, the two lines in light grey at the top left,
   // as the machine's own run-time report would look.
   std::memset(framebuffer, 0, sizeof framebuffer);
-  ++generation;
+  MarkAll();
   const int lineHeight = kReportGlyphHeight + 3;
   DrawReportText(8, 8, first, 7);
   DrawReportText(8, 8 + 2 * lineHeight, kReportPrompt, 7);
@@ -126,14 +134,12 @@ void ShowReport(std::string_view error, std::string_view module) {
 
 }  // namespace core
 
-void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
-
 using core::framebuffer;
 
 void OpenScreen() {
   std::memset(framebuffer, 0, sizeof framebuffer);
   core::screenOpen = true;
-  ++core::generation;
+  core::MarkAll();
 }
 
 void FillBox(int x1, int y1, int x2, int y2, int colour) {
@@ -147,13 +153,13 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   const std::uint8_t c = core::Colour(colour);
   for (int y = y1; y <= y2; ++y)
     std::memset(framebuffer + y * kScreenWidth + x1, c, static_cast<std::size_t>(x2 - x1 + 1));
-  ++core::generation;
+  core::MarkChanged(x1, y1, x2, y2);
 }
 
 void PlotPixel(int x, int y, int colour) {
   if (!core::OnScreen(x, y)) return;
   framebuffer[y * kScreenWidth + x] = core::Colour(colour);
-  ++core::generation;
+  core::MarkChanged(x, y, x, y);
 }
 
 int GetPixel(int x, int y) {
@@ -249,6 +255,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
     }
     const auto length = static_cast<std::size_t>(right - left + 1);
     std::memset(row + left, fillColour, length);
+    core::MarkChanged(left, s.y, right, s.y);
     if constexpr (kVisited) std::memset(visited + (row - fb) + left, 1, length);
     // Onwards, the whole span; back towards the parent, only past its ends.
     scan(s.y + s.dy, left, right, s.dy, left, right);
@@ -275,7 +282,6 @@ void FloodFill(int x, int y, int fill, int border) {
     std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
     ScanFill<true>(x, y, fillColour, borderColour, visited.data());
   }
-  ++core::generation;
 }
 
 bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows) {
@@ -295,7 +301,7 @@ bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows) {
       out[col] ^= static_cast<std::uint8_t>(value);
     }
   }
-  ++core::generation;
+  if (w > 0 && h > 0) core::MarkChanged(x, y, x + w - 1, y + h - 1);
   return true;
 }
 

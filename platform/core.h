@@ -1,9 +1,10 @@
-// What the backends share: the framebuffer, the cursor counter, the
-// generator, the note table and the error report's picture. Only the
-// platform's own sources include this; the game sees platform.h alone.
+// What every backend shares and what a backend calls to hand over its input.
+// Only the platform's own sources include this; the game sees platform.h
+// alone.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,36 @@
 
 namespace platform::core {
 
-// The framebuffer, row by row. `generation` grows with every change, so a
-// backend can tell whether the picture must be shown again.
+// The framebuffer, row by row. Whoever changes it outside the raster
+// operations calls MarkChanged.
 extern std::uint8_t framebuffer[kScreenWidth * kScreenHeight];
-extern std::uint64_t generation;
 extern bool screenOpen;
+// Adds a rectangle to what the next present shows; MarkAll the whole screen.
+void MarkChanged(int x1, int y1, int x2, int y2);
+void MarkAll();
+// The rectangle changed since the last present (empty when none), and
+// forgetting it once it is shown.
+Rect Changed();
+void ClearChanged();
+
+// --- input, from the backend --------------------------------------------------
+
+// A key going down: Escape is kEscape, printable keys their ASCII code,
+// others 256 and up. Into the key buffer by its rule (see ReadKey).
+void KeyDown(int code);
+// The mouse is at (x, y) of the game's screen, clamped onto it.
+void MoveMouse(int x, int y);
+// The left button went down (at the mouse position).
+void PressLeft();
+// The window is going away: Escape is typed, every note stops, and from now
+// on no wait of the game waits, so the action in progress finishes at once.
+void Close();
+bool Closing();
+// Asks for Close from another thread (a signal watcher); acted on by the
+// game's thread at its next wait, which the backend's wake cuts short.
+void RequestClose();
+
+// --- state for backends and tests --------------------------------------------
 
 // The mouse driver's show/hide counter: 0 shows the cursor, below 0 hides it.
 // Both return whether the cursor is visible afterwards.
@@ -23,6 +49,17 @@ bool CounterShow();
 bool CounterHide();
 bool CursorVisible();
 void ResetCursor();  // hidden, as at start
+// The current backend; aborts when none was chosen.
+const Backend& Current();
+// Everything back to a fresh machine: screen closed and black, buffers
+// empty, cursor hidden, generator at its start, no report and no hooks.
+void ResetAll();
+// Called at every Pause, every PlayNotes (with its notes) and every
+// ShowFrame, as the wait begins (the headless backend's test hook).
+void OnWait(std::function<void(Wait, std::string_view notes)> hook);
+// The error and module of the report being shown, empty outside one.
+const std::string& ReportError();
+const std::string& ReportModule();
 
 // The generator's state; Reseed mixes `seconds` into it.
 void ResetGenerator();
@@ -35,6 +72,7 @@ inline constexpr double kNoteSeconds = 0.5;
 inline constexpr double kSoundingFraction = 7.0 / 8.0;
 inline constexpr double kPauseSecond = 18.0 / 18.2;
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
+inline constexpr std::size_t kKeyBufferSize = 32;
 
 // The lines of the error report, each without a line end.
 std::string ReportLine(std::string_view error, std::string_view module);

@@ -1,15 +1,63 @@
 // The services the game takes from its machine: a 640 x 480 screen of 16
 // colours, notes, the clock, random numbers, the keyboard and the mouse.
 //
-// This is the only header of the platform that the game includes. The
-// framebuffer and its raster operations are shared by every backend; the
-// backends (a real window, a headless twin for tests and tools) supply the
-// rest. Every call that waits (Pause, PlayNotes, ShowFrame and the idle poll
-// inside ReadMouse) does its waiting inside the backend, so a backend that
-// must hand control back to its host between frames can do so there.
+// This is the only header of the platform that the game includes. Everything
+// that is the same on every machine is written once, in platform/core: the
+// framebuffer and its raster operations, the key buffer, the press counter
+// and the mouse position, the cursor counter, the generator, the error
+// report, and every wait of the game (PlayNotes, Pause, ShowFrame, the idle
+// wait inside ReadMouse, the report's key wait). A backend supplies only
+// what the machine must, as the table of calls in `Backend` below, and hands
+// its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
+// RequestClose).
+//
+// Porting table: what each backend call must do.
+//
+//   call              what it must do
+//   ----------------  -------------------------------------------------------
+//   start()           At program start, before the game runs (may be null):
+//                     whatever the machine needs first, e.g. restore kept
+//                     files into the file system, watch for signals.
+//   open()            Opens the window (or canvas) and the machine's input;
+//                     true when it can be seen. Core calls it once, at the
+//                     first wait (so the window shows with the first note) or
+//                     at an error report; false ends the program, status 1.
+//   present(changed)  Shows the rectangle of core::framebuffer that changed
+//                     since the last present (never empty). The backend
+//                     repaints its whole window itself after an expose, a
+//                     resize or a fullscreen switch, from core::framebuffer.
+//   clock()           Seconds on a monotonic clock (virtual for headless).
+//                     Every wait of the game is measured on it.
+//   timeOfDay()       Seconds since local midnight, in hundredths.
+//   wait(kind, until) Delivers the input that has come (through core's input
+//                     calls) and, when none has and clock() < until, sleeps
+//                     until input comes or clock() reaches until. until may
+//                     be kForever (no timeout); until <= clock() only polls.
+//                     May return early: core checks its clock and buffers
+//                     and waits again as it needs.
+//   wake()            Thread-safe: makes a running or the next wait return
+//                     soon (used when a signal asks to close). May be null
+//                     when nothing runs beside the game.
+//   sound(notes)      Starts the notes at once, one after another, each
+//                     core::kNoteSeconds long and sounding for the first
+//                     core::kSoundingFraction of it; returns at once. Core
+//                     keeps the notes' time by clock(), so a machine without
+//                     sound may ignore them.
+//   hush()            Stops every note at once (the window is closing).
+//   cursor(shown, v)  The game called ShowCursor (shown) or HideCursor; v is
+//                     whether the pointer is visible now.
+//   kept(file)        A file of the game's was written and closed (the
+//                     jackpot after a save): a machine whose file system does
+//                     not last copies the file's bytes to lasting storage
+//                     before returning, or calls Fatal when it cannot. Null
+//                     where files last by themselves (the desktop).
+//   end(status)       Closes the window and ends the program; never returns
+//                     (headless throws headless::Ended).
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -65,19 +113,31 @@ float NextRandom();
 // --- keyboard and mouse -----------------------------------------------------
 
 // The next key from the buffer, removed, or kNoKey. Escape reads as kEscape.
+// The buffer holds 32 keys; a key typed into a full buffer is lost, except
+// Escape, which takes the place of the oldest other key.
 int ReadKey();
 // The cursor's show/hide counter: hidden at start, hides nest, surplus shows
 // do nothing.
 void ShowCursor();
 void HideCursor();
 // The cursor position now, x 0-639, y 0-479. This is the main loop's poll:
-// when nothing has happened the backend may wait here for a moment.
+// when no press and no key is waiting, it sleeps until the next input.
 void ReadMouse(int& x, int& y);
 // Left-button presses since the previous call, which resets the count.
 int TakeLeftPresses();
 
+// --- files ------------------------------------------------------------------
+
+// The game wrote and closed the named file of the current folder (the
+// jackpot after a successful save); the machine keeps it where it lasts.
+// Does nothing on the desktop.
+void FileKept(const char* name);
+
 // --- the program --------------------------------------------------------------
 
+// The first call of the program: chooses the backend from the machine (and
+// the command line) and lets it start.
+void Begin(int argc, char** argv);
 // Closes the screen and ends the program with the given status.
 [[noreturn]] void EndProgram(int status);
 // The error report: the error text and the module in which it arose, then
@@ -88,5 +148,54 @@ int TakeLeftPresses();
 // the report's module (null: none). A Fatal inside the hook shows its own
 // report and ends the program without calling the hook again.
 void SetReportHook(void (*hook)(std::string_view module));
+
+// --- the backend ----------------------------------------------------------------
+
+// What the game is waiting for, as told to the backend.
+enum class Wait {
+  kIdle,    // the main loop's poll: any input
+  kFrame,   // one display frame of an animation
+  kNotes,   // notes sounding
+  kPause,   // a pause that a key cuts short
+  kReport,  // the error report's key
+};
+inline constexpr double kForever = std::numeric_limits<double>::infinity();
+
+// A rectangle of the screen: x, y its top left pixel, w and h its size.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Rect&) const = default;
+};
+
+// One note to sound: its letter and its pitch in Hz.
+struct Note {
+  char letter;
+  int frequency;
+};
+
+// A backend's calls; see the porting table at the top of this file.
+struct Backend {
+  const char* name;
+  void (*start)();
+  bool (*open)();
+  void (*present)(Rect changed);
+  double (*clock)();
+  double (*timeOfDay)();
+  void (*wait)(Wait kind, double until);
+  void (*wake)();
+  void (*sound)(std::span<const Note> notes);
+  void (*hush)();
+  void (*cursor)(bool shown, bool visible);
+  void (*kept)(const char* file);
+  void (*end)(int status);  // must not return
+};
+
+// Makes `backend` the machine from now on. Core keeps its state (picture,
+// buffers, counters) across the change.
+void UseBackend(const Backend& backend);
+// The backend of the machine the program is built for (the window on the
+// desktop), defined by that backend's source.
+const Backend& MachineBackend();
 
 }  // namespace platform

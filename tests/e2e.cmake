@@ -25,17 +25,23 @@ if(QUORVA_SDL)
 
   get_filename_component(e2e_data_dir ${CMAKE_SOURCE_DIR}/data ABSOLUTE)
 
-  # quorva_e2e(name screen seconds): tests/e2e/<name>.sh in an X server with
-  # a screen of that size, or with no display at all for the screen "none".
+  # quorva_e2e(name screen seconds [script argument...]): tests/e2e/<name>.sh
+  # (or the script named, with its arguments) in an X server with a screen of
+  # that size, or with no display at all for the screen "none".
   # The game's sound goes to SDL's dummy device, so a test run plays nothing
   # aloud (single cases choose another).
   function(quorva_e2e name screen seconds)
-    set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh)
+    set(script_name ${name})
+    set(arguments ${ARGN})
+    if(arguments)
+      list(POP_FRONT arguments script_name)
+    endif()
+    set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${script_name}.sh)
     if(screen STREQUAL "none")
-      add_test(NAME e2e_${name} COMMAND bash ${script})
+      add_test(NAME e2e_${name} COMMAND bash ${script} ${arguments})
     else()
       add_test(NAME e2e_${name}
-        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xrun.sh ${screen} ${script})
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xrun.sh ${screen} ${script} ${arguments})
     endif()
     set_tests_properties(e2e_${name} PROPERTIES
       LABELS e2e
@@ -46,6 +52,8 @@ if(QUORVA_SDL)
   quorva_e2e(resting 800x600 90)
   quorva_e2e(close_window 800x600 60)
   quorva_e2e(close_signal 800x600 60)
+  quorva_e2e(close_interrupt 800x600 60 close_signal INT)
+  quorva_e2e(MendHangupClosesTheGame 800x600 60 close_signal HUP)
   quorva_e2e(missing_panels 800x600 60)
   quorva_e2e(scale_two 1280x1024 60)
   quorva_e2e(play 800x600 150)

@@ -1,9 +1,15 @@
-// The shared framebuffer operations, the generator and the headless clock.
+// The shared framebuffer operations, the generator, the headless clock, the
+// key buffer and what core hands to a backend.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "game/jackpot.h"
+#include "game_fixture.h"
 
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
@@ -221,6 +227,42 @@ TEST_F(Platform, PauseEndsAtAKeyAndLeavesItInTheBuffer) {
   EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
+TEST_F(Platform, MendEscapeInFullBufferTakesThePlaceOfTheOldestOtherKey) {
+  constexpr int kEsc = platform::kEscape;
+  // Keys 100, 101, ... typed in order, with Escape where a case puts it.
+  auto run = [](int first, int count) {
+    std::vector<int> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(first + i);
+    return keys;
+  };
+  auto join = [](std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const struct {
+    const char* name;
+    std::vector<int> typed, read;
+  } cases[] = {
+      {"forty keys, then Escape", join({run(100, 40), {kEsc}}), join({run(101, 31), {kEsc}})},
+      {"a full buffer loses other keys", join({run(100, 32), {'z'}}), run(100, 32)},
+      {"Escape at the front stays", join({{kEsc}, run(100, 40), {kEsc}}),
+       join({{kEsc}, run(101, 30), {kEsc}})},
+      {"a buffer of Escapes stays as it is", std::vector<int>(33, kEsc), std::vector<int>(32, kEsc)},
+      {"room left: nothing is lost", join({run(100, 5), {kEsc}}), join({run(100, 5), {kEsc}})},
+  };
+  for (const auto& c : cases) {
+    platform::headless::Reset(10.0);
+    for (int key : c.typed) platform::headless::ScriptKey(key, 10.0);
+    int x = 0, y = 0;
+    platform::ReadMouse(x, y);  // takes the typed keys in
+    std::vector<int> read;
+    for (int key = platform::ReadKey(); key != platform::kNoKey; key = platform::ReadKey())
+      read.push_back(key);
+    EXPECT_EQ(read, c.read) << c.name;
+  }
+}
+
 TEST_F(Platform, PressesBetweenPollsCountTogetherAtTheLatestPosition) {
   platform::headless::ScriptPress(10, 20, 1.0);
   platform::headless::ScriptPress(30, 40, 1.1, platform::headless::Button::kRight);
@@ -271,6 +313,121 @@ TEST_F(Platform, ScreenshotsTakeTheNextFreeNumberAndOverwriteNothing) {
 }  // namespace
 
 namespace {
+
+// The headless machine with its present and kept calls recorded.
+struct Recorder {
+  static inline std::vector<platform::Rect> presented;
+  static inline std::vector<std::string> kept;
+  static const platform::Backend& Machine() {
+    static platform::Backend backend = [] {
+      platform::Backend b = platform::headless::Machine();
+      b.present = [](platform::Rect r) { presented.push_back(r); };
+      b.kept = [](const char* file) { kept.emplace_back(file); };
+      return b;
+    }();
+    return backend;
+  }
+  static void Use() {
+    platform::headless::Reset(36000.0);
+    presented.clear();
+    kept.clear();
+    platform::UseBackend(Machine());
+  }
+};
+
+constexpr std::uint8_t kOnePixel[4] = {0x80, 0, 0, 0};  // a 1 x 1 image of colour 1
+
+TEST(Seam, EachFrameShowsTheRectangleChangedSinceTheLastOne) {
+  const struct {
+    const char* name;
+    void (*draw)();
+    std::vector<platform::Rect> presented;
+  } cases[] = {
+      {"nothing drawn", [] {}, {}},
+      {"a box, corners given backwards", [] { platform::FillBox(30, 40, 10, 20, 4); },
+       {{10, 20, 21, 21}}},
+      {"a box clipped at the edge", [] { platform::FillBox(630, 470, 700, 900, 2); },
+       {{630, 470, 10, 10}}},
+      {"two pixels far apart", [] { platform::PlotPixel(5, 6, 1); platform::PlotPixel(600, 400, 1); },
+       {{5, 6, 596, 395}}},
+      {"an image", [] { platform::PutImage(100, 200, 1, 1, kOnePixel); }, {{100, 200, 1, 1}}},
+      {"an image that does not fit", [] { platform::PutImage(640, 200, 1, 1, kOnePixel); }, {}},
+      {"a ball filled in the band",
+       [] {
+         platform::FillBox(1, 208, 490, 266, 1);
+         platform::headless::SetTime(36000.0);  // no wait between the two
+         platform::ShowFrame();
+         platform::DrawCircle(200, 237, 29, 0);
+         platform::FloodFill(200, 237, 0, 0);
+       },
+       {{1, 208, 490, 59}, {171, 208, 59, 59}}},
+      {"the whole screen", [] { platform::OpenScreen(); }, {{0, 0, 640, 480}}},
+  };
+  for (const auto& c : cases) {
+    Recorder::Use();
+    platform::OpenScreen();
+    platform::ShowFrame();  // shows the opened screen
+    Recorder::presented.clear();
+    c.draw();
+    platform::ShowFrame();
+    platform::ShowFrame();  // nothing new: nothing shown
+    EXPECT_EQ(Recorder::presented, c.presented) << c.name;
+  }
+}
+
+TEST(Seam, TheJackpotIsKeptAfterEverySaveThatSucceeds) {
+  quorva_test::TempFolder folder;
+  Recorder::Use();
+  quorva::jackpot = quorva::Money::Cents(100001);
+  quorva::SaveJackpot();
+  EXPECT_EQ(Recorder::kept, std::vector<std::string>{"jackpot.odf"});
+  // A save that fails keeps nothing.
+  Recorder::Use();
+  ASSERT_EQ(::unlink("jackpot.odf"), 0);
+  ASSERT_EQ(::mkdir("jackpot.odf", 0700), 0);
+  ::testing::internal::CaptureStderr();
+  const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(); });
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(Recorder::kept, std::vector<std::string>{});
+}
+
+struct HookLog {
+  static inline std::vector<std::string> modules;
+  static inline int pixelAtHook = -1;
+  static inline bool failInside = false;
+};
+
+TEST(Report, TheHookRunsOnceBeforeTheReportWithItsModule) {
+  for (const bool failInside : {false, true}) {
+    platform::headless::Reset(0.0);
+    platform::OpenScreen();
+    platform::FillBox(0, 0, 639, 479, 4);
+    HookLog::modules.clear();
+    HookLog::failInside = failInside;
+    platform::SetReportHook([](std::string_view module) {
+      HookLog::modules.emplace_back(module);
+      HookLog::pixelAtHook = platform::GetPixel(320, 240);
+      if (HookLog::failInside) platform::Fatal("Disk full", "jackpot");
+    });
+    ::testing::internal::CaptureStderr();
+    const auto ended = quorva_test::EndOf([] { platform::Fatal("Illegal function call", "pfnts"); });
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(HookLog::modules, std::vector<std::string>{"pfnts"}) << failInside;
+    EXPECT_EQ(HookLog::pixelAtHook, 4) << "the report was already on the screen";
+    EXPECT_EQ(ended.status, 1);
+    // A failure inside the hook is reported in its place.
+    EXPECT_EQ(ended.module, failInside ? "jackpot" : "pfnts");
+    EXPECT_EQ(printed.find("Illegal function call") == std::string::npos, failInside) << printed;
+  }
+  // Reset forgets the hook.
+  platform::headless::Reset(0.0);
+  HookLog::modules.clear();
+  ::testing::internal::CaptureStderr();
+  quorva_test::EndOf([] { platform::Fatal("Overflow", "quorva"); });
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(HookLog::modules.empty());
+}
 
 TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
   platform::headless::Reset(0.0);

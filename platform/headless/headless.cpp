@@ -1,11 +1,11 @@
-// The headless backend: no window, no sound, a virtual clock.
+// The headless backend: no window, no sound, a virtual clock that moves only
+// when the game waits, and scripted input.
 #include "platform/headless/headless.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <utility>
 
 #include "platform/core.h"
@@ -26,28 +26,23 @@ struct Event {
 struct State {
   double now = 0.0;
   std::deque<Event> script;  // kept in time order
-  std::deque<int> keys;
-  int mouseX = 0, mouseY = 0;
-  int leftPresses = 0;
   std::vector<headless::Note> notes;
   std::vector<headless::CursorEvent> cursor;
   int frames = 0;
-  std::function<void(headless::Wait, std::string_view)> waitHook;
 };
 
 State state;
 
-// Applies every scripted event that is due by now.
+// Hands every scripted event that is due by now to core.
 void ApplyDue() {
   while (!state.script.empty() && state.script.front().time <= state.now) {
     const Event e = state.script.front();
     state.script.pop_front();
     if (e.isKey) {
-      state.keys.push_back(e.code);
+      core::KeyDown(e.code);
     } else {
-      state.mouseX = std::clamp(e.x, 0, kScreenWidth - 1);
-      state.mouseY = std::clamp(e.y, 0, kScreenHeight - 1);
-      if (e.button == headless::Button::kLeft) ++state.leftPresses;
+      core::MoveMouse(e.x, e.y);
+      if (e.button == headless::Button::kLeft) core::PressLeft();
     }
   }
 }
@@ -58,18 +53,83 @@ void Insert(const Event& e) {
   state.script.insert(at, e);
 }
 
+bool Open() { return true; }
+
+double Clock() { return state.now; }
+
+double LocalTime() {
+  double t = std::fmod(state.now, 86400.0);
+  if (t < 0) t += 86400.0;
+  return std::floor(t * 100.0 + 1e-6) / 100.0;
+}
+
+// Frames and notes take their whole time; a pause ends at the first key
+// scripted within it; with no timeout the clock jumps to the next scripted
+// event, and when there is none Escape is typed, so a scripted run ends.
+void WaitFor(Wait kind, double until) {
+  ApplyDue();
+  if (until <= state.now) return;
+  if (kind == Wait::kFrame) ++state.frames;
+  if (std::isinf(until)) {
+    if (state.script.empty()) {
+      core::KeyDown(kEscape);
+      return;
+    }
+    state.now = std::max(state.now, state.script.front().time);
+  } else {
+    double stop = until;
+    if (kind == Wait::kPause)
+      for (const Event& e : state.script) {
+        if (e.time > until) break;
+        if (e.isKey) {
+          stop = std::max(state.now, e.time);
+          break;
+        }
+      }
+    state.now = stop;
+  }
+  ApplyDue();
+}
+
+void Sound(std::span<const Note> notes) {
+  double start = state.now;
+  for (const Note& n : notes) {
+    state.notes.push_back({n.letter, n.frequency, start});
+    start += core::kNoteSeconds;
+  }
+}
+
+void Cursor(bool shown, bool visible) { state.cursor.push_back({shown, visible, state.now}); }
+
+void End(int status) { throw headless::Ended{status, core::ReportError(), core::ReportModule()}; }
+
+const Backend kHeadless = {
+    .name = "headless",
+    .start = nullptr,
+    .open = Open,
+    .present = nullptr,
+    .clock = Clock,
+    .timeOfDay = LocalTime,
+    .wait = WaitFor,
+    .wake = nullptr,
+    .sound = Sound,
+    .hush = nullptr,
+    .cursor = Cursor,
+    .kept = nullptr,
+    .end = End,
+};
+
 }  // namespace
 
 namespace headless {
 
+const platform::Backend& Machine() { return kHeadless; }
+
 void Reset(double timeOfDay) {
   state = State{};
   state.now = timeOfDay;
-  std::fill(std::begin(core::framebuffer), std::end(core::framebuffer), std::uint8_t{0});
-  core::screenOpen = false;
-  ++core::generation;
-  core::ResetCursor();
-  core::ResetGenerator();
+  core::ResetAll();
+  UseBackend(kHeadless);
 }
 
 void SetTime(double secondsSinceMidnight) { state.now = secondsSinceMidnight; }
@@ -95,7 +155,7 @@ void ClearNotes() { state.notes.clear(); }
 const std::vector<CursorEvent>& CursorLog() { return state.cursor; }
 void ClearCursorLog() { state.cursor.clear(); }
 int FramesShown() { return state.frames; }
-void OnWait(std::function<void(Wait, std::string_view)> hook) { state.waitHook = std::move(hook); }
+void OnWait(std::function<void(Wait, std::string_view)> hook) { core::OnWait(std::move(hook)); }
 
 bool WritePng(const std::string& path) { return png::WriteFile(path, core::framebuffer); }
 
@@ -104,107 +164,5 @@ bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours) {
 }
 
 }  // namespace headless
-
-void ShowFrame() {
-  if (state.waitHook) state.waitHook(headless::Wait::kFrame, {});
-  state.now += core::kFrameSeconds;
-  ++state.frames;
-  ApplyDue();
-}
-
-void PlayNotes(std::string_view notes) {
-  if (state.waitHook) state.waitHook(headless::Wait::kNotes, notes);
-  for (char letter : notes) {
-    const int frequency = core::NoteFrequency(letter);
-    if (frequency == 0) continue;
-    state.notes.push_back({letter, frequency, state.now});
-    state.now += core::kNoteSeconds;
-  }
-  ApplyDue();
-}
-
-void Pause(int seconds) {
-  if (state.waitHook) state.waitHook(headless::Wait::kPause, {});
-  ApplyDue();
-  if (!state.keys.empty()) return;
-  const double end = state.now + seconds * core::kPauseSecond;
-  for (const Event& e : state.script) {
-    if (e.time > end) break;
-    if (e.isKey) {
-      state.now = std::max(state.now, e.time);
-      ApplyDue();
-      return;
-    }
-  }
-  state.now = end;
-  ApplyDue();
-}
-
-double TimeOfDay() {
-  double t = std::fmod(state.now, 86400.0);
-  if (t < 0) t += 86400.0;
-  return std::floor(t * 100.0 + 1e-6) / 100.0;
-}
-
-int ReadKey() {
-  ApplyDue();
-  if (state.keys.empty()) return kNoKey;
-  const int key = state.keys.front();
-  state.keys.pop_front();
-  return key;
-}
-
-void ShowCursor() {
-  const bool visible = core::CounterShow();
-  state.cursor.push_back({true, visible, state.now});
-}
-
-void HideCursor() {
-  const bool visible = core::CounterHide();
-  state.cursor.push_back({false, visible, state.now});
-}
-
-void ReadMouse(int& x, int& y) {
-  ApplyDue();
-  if (state.leftPresses == 0 && state.keys.empty()) {
-    // Idle: nothing to do until the next scripted event.
-    if (!state.script.empty()) {
-      state.now = std::max(state.now, state.script.front().time);
-      ApplyDue();
-    } else {
-      state.keys.push_back(kEscape);
-    }
-  }
-  x = state.mouseX;
-  y = state.mouseY;
-}
-
-int TakeLeftPresses() {
-  const int presses = state.leftPresses;
-  state.leftPresses = 0;
-  return presses;
-}
-
-void EndProgram(int status) {
-  core::screenOpen = false;
-  throw headless::Ended{status, {}, {}};
-}
-
-void Fatal(std::string_view error, std::string_view module) {
-  core::ShowReport(error, module);
-  // Wait for a key, as the report asks.
-  ApplyDue();
-  if (state.keys.empty() && !state.script.empty()) {
-    for (const Event& e : state.script)
-      if (e.isKey) {
-        state.now = std::max(state.now, e.time);
-        break;
-      }
-    ApplyDue();
-  }
-  if (!state.keys.empty()) state.keys.pop_front();
-  core::screenOpen = false;
-  throw headless::Ended{1, std::string(error), std::string(module)};
-}
 
 }  // namespace platform

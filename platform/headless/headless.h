@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform::headless {
 
 enum class Button { kLeft, kRight };
@@ -38,9 +40,12 @@ struct Ended {
   std::string module;
 };
 
-// Everything back to a fresh machine: screen closed and black, cursor hidden,
-// generator at its start state, no script, empty logs, clock at `timeOfDay`.
+// Everything back to a fresh machine, which is this headless one from now on:
+// screen closed and black, buffers empty, cursor hidden, generator at its
+// start state, no script, empty logs, no hooks, clock at `timeOfDay`.
 void Reset(double timeOfDay = 0.0);
+// The headless backend itself, for a program that chooses it (Reset does).
+const platform::Backend& Machine();
 
 void SetTime(double secondsSinceMidnight);
 double Now();
@@ -62,7 +67,7 @@ int FramesShown();
 // Called whenever the game waits, before the clock moves: at every Pause,
 // every PlayNotes (with its notes) and every ShowFrame, with the picture as
 // it stands. Reset clears it.
-enum class Wait { kPause, kNotes, kFrame };
+using Wait = platform::Wait;
 void OnWait(std::function<void(Wait, std::string_view notes)> hook);
 
 // The framebuffer as an indexed PNG in the standard palette.

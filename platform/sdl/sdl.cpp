@@ -2,65 +2,71 @@
 // resizable window, square-wave notes, the wall clock, the keyboard and the
 // mouse.
 //
-// Every call that waits pumps the window's events in short slices, so the
-// window stays responsive (move, resize, fullscreen, close) while a note
-// sounds or a pause runs, and whatever the game drew is shown within a frame.
-// Closing the window types Escape and lets every remaining wait return at
-// once: the game finishes its action silently and saves its jackpot.
+// Only what changed is converted and scaled, straight into the window's
+// surface; the whole window after an expose, a resize or a fullscreen
+// switch. At rest the game sleeps in SDL_WaitEvent with no timeout, and the
+// sound device is closed after a moment of silence, so no thread of the game
+// wakes while nothing happens.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <string_view>
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/sdl/signals.h"
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kIdleWaitMs = 16;     // the idle poll sleeps at most about a frame
-constexpr int kWaitSliceMs = 10;    // the other wait loops, which also end at an event
 constexpr int kSampleRate = 48000;
 constexpr int kNoteSamples = static_cast<int>(kSampleRate * core::kNoteSeconds);
 constexpr int kSoundingSamples = static_cast<int>(kNoteSamples * core::kSoundingFraction);
 constexpr std::int16_t kAmplitude = 2600;  // a square wave is loud: keep it moderate
-constexpr std::size_t kKeyBufferSize = 32;
+constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
 // Room left on the usable desktop when choosing the starting scale: the
 // title bar needs some height; the width may be used up to the edge.
 constexpr int kMarginWidth = 0;
 constexpr int kMarginHeight = 32;
 
 struct WindowState {
-  bool tried = false;  // the window is only ever tried once
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* surface = nullptr;  // the window's, until its size changes
+  std::uint32_t colours[16] = {};  // the palette in the surface's format
+  int scale = 1, offsetX = 0, offsetY = 0;
+  bool repaint = true;  // the whole window must be painted again
   SDL_AudioDeviceID audio = 0;
-  std::uint64_t shownGeneration = 0;
-  bool textureStale = true;
-  bool needPresent = true;
-  bool closing = false;  // closed by the player: no more waiting, no sound
-  Clock::time_point nextFrame{};
-  Clock::time_point lastPump{};
+  bool audioFailed = false;
+  double audioIdleAt = 0.0;  // when the device may close
+  std::atomic<std::uint32_t> wakeEvent{0};  // read by the signal watcher
+  double lastPump = -1.0;
   int windowedWidth = 0, windowedHeight = 0;  // the size before fullscreen
-  std::deque<int> keys;
-  int leftPresses = 0;
 };
 
 WindowState win;
 
-const Clock::duration kFrame =
-    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(core::kFrameSeconds));
+double Clock() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double LocalTime() {
+  timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const long hundredths = now.tv_nsec / 10'000'000;
+  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  return static_cast<double>(seconds * 100 + hundredths) / 100.0;
+}
 
 void ApplyCursor() {
   if (win.window) SDL_ShowCursor(core::CursorVisible() ? SDL_ENABLE : SDL_DISABLE);
@@ -75,126 +81,104 @@ int StartingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
-void CloseAll() {
-  if (win.audio) {
-    SDL_ClearQueuedAudio(win.audio);
-    SDL_CloseAudioDevice(win.audio);
-    win.audio = 0;
-  }
-  if (win.texture) SDL_DestroyTexture(win.texture);
-  if (win.renderer) SDL_DestroyRenderer(win.renderer);
-  if (win.window) SDL_DestroyWindow(win.window);
-  win.texture = nullptr;
-  win.renderer = nullptr;
-  win.window = nullptr;
-  SDL_Quit();
+void CloseAudio() {
+  if (!win.audio) return;
+  SDL_ClearQueuedAudio(win.audio);
+  SDL_CloseAudioDevice(win.audio);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  win.audio = 0;
 }
 
-bool CreateTexture() {
-  win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
-  win.textureStale = true;
-  win.needPresent = true;
-  return win.texture != nullptr;
-}
-
-void OpenAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // the notes keep their time in silence
-  SDL_AudioSpec want{};
-  want.freq = kSampleRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 2048;
-  win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (win.audio) SDL_PauseAudioDevice(win.audio, 0);
-}
-
-// Opens the window on first need; false when there is no display at all.
-bool EnsureWindow() {
-  if (win.window) return true;
-  if (win.tried) return false;
-  win.tried = true;
-  // A 640 x 480 picture of 16 colours needs no graphics card: the software
-  // renderer scales it exactly, draws the same everywhere, and leaves no
-  // driver threads or libraries behind.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an idle table may rest the screen
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
-    return false;
-  }
-  // Without a display SDL falls back to drivers that show nothing; a game
-  // nobody can see or touch must not sit waiting for its player.
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  if (driver == "offscreen" || driver == "dummy") {
-    std::fprintf(stderr, "Cannot open the game's window: no display\n");
-    SDL_Quit();
-    return false;
-  }
-  const int scale = StartingScale();
-  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kScreenWidth * scale, kScreenHeight * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-  if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-  if (win.renderer && (SDL_RenderSetLogicalSize(win.renderer, kScreenWidth, kScreenHeight) != 0 ||
-                     SDL_RenderSetIntegerScale(win.renderer, SDL_TRUE) != 0 || !CreateTexture())) {
-    SDL_DestroyRenderer(win.renderer);
-    win.renderer = nullptr;
-  }
-  if (!win.renderer) {
-    std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
-    CloseAll();
-    return false;
-  }
-  SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
-  SDL_StopTextInput();  // keys are read as keys, not as composed text
-  ApplyCursor();
-  OpenAudio();
-  win.nextFrame = Clock::now();
-  return true;
-}
-
-// For the calls that cannot go on without a window.
-void RequireWindow() {
-  if (!EnsureWindow()) std::exit(1);
-}
-
-void Present() {
-  if (!win.renderer) return;
-  if (core::generation != win.shownGeneration || win.textureStale) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < kScreenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* src = core::framebuffer + y * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u | kPalette[src[x] & 15];
-      }
-      SDL_UnlockTexture(win.texture);
-      win.shownGeneration = core::generation;
-      win.textureStale = false;
-      win.needPresent = true;
+bool OpenAudio() {
+  if (win.audio) return true;
+  if (win.audioFailed) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 2048;
+    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (win.audio) {
+      SDL_PauseAudioDevice(win.audio, 0);
+      return true;
     }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  if (!win.needPresent) return;
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(win.renderer);
-  SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-  SDL_RenderPresent(win.renderer);
-  win.needPresent = false;
+  win.audioFailed = true;  // the notes keep their time in silence
+  return false;
 }
 
-// The window is going away: Escape is typed, the window disappears, and the
-// game finishes what it is doing without sound or waiting.
-void BeginClosing() {
-  if (win.closing) return;
-  win.closing = true;
-  win.keys.push_back(kEscape);
-  if (win.audio) SDL_ClearQueuedAudio(win.audio);
-  if (win.window) SDL_HideWindow(win.window);
+// --- the picture ---------------------------------------------------------------
+
+// The window's surface, its scale and where the picture lies in it.
+SDL_Surface* Surface() {
+  if (win.surface) return win.surface;
+  win.surface = SDL_GetWindowSurface(win.window);
+  if (!win.surface) return nullptr;
+  for (int i = 0; i < 16; ++i)
+    win.colours[i] = SDL_MapRGB(win.surface->format, static_cast<Uint8>(kPalette[i] >> 16),
+                                static_cast<Uint8>(kPalette[i] >> 8), static_cast<Uint8>(kPalette[i]));
+  const int w = win.surface->w, h = win.surface->h;
+  win.scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
+  win.offsetX = std::max(0, (w - kScreenWidth * win.scale) / 2);
+  win.offsetY = std::max(0, (h - kScreenHeight * win.scale) / 2);
+  win.repaint = true;
+  return win.surface;
 }
+
+// Converts and scales the rectangle r of the framebuffer into the surface;
+// returns the window's rectangle it covers, clipped.
+SDL_Rect Paint(SDL_Surface* s, Rect r) {
+  const int k = win.scale;
+  SDL_Rect out{win.offsetX + r.x * k, win.offsetY + r.y * k, r.w * k, r.h * k};
+  out.w = std::min(out.w, s->w - out.x);
+  out.h = std::min(out.h, s->h - out.y);
+  if (out.w <= 0 || out.h <= 0) return {0, 0, 0, 0};
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  auto* base = static_cast<std::uint8_t*>(s->pixels);
+  const int bytes = s->format->BytesPerPixel;
+  for (int row = 0; row < out.h; row += k) {
+    const std::uint8_t* src = core::framebuffer + (r.y + row / k) * kScreenWidth + r.x;
+    std::uint8_t* first = base + static_cast<std::ptrdiff_t>(out.y + row) * s->pitch + out.x * bytes;
+    if (bytes == 4) {
+      auto* dst = reinterpret_cast<std::uint32_t*>(first);
+      for (int col = 0; col < out.w; ++col) dst[col] = win.colours[src[col / k] & 15];
+    } else {
+      for (int col = 0; col < out.w; ++col)
+        SDL_memcpy(first + col * bytes, &win.colours[src[col / k] & 15], static_cast<std::size_t>(bytes));
+    }
+    const int copies = std::min(k, out.h - row);
+    for (int i = 1; i < copies; ++i)
+      SDL_memcpy(first + static_cast<std::ptrdiff_t>(i) * s->pitch, first,
+                 static_cast<std::size_t>(out.w * bytes));
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return out;
+}
+
+void PaintWindow() {
+  SDL_Surface* s = Surface();
+  if (!s) return;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  Paint(s, Rect{0, 0, kScreenWidth, kScreenHeight});
+  SDL_UpdateWindowSurface(win.window);
+  win.repaint = false;
+}
+
+void Present(Rect changed) {
+  if (!win.window) return;
+  SDL_Surface* s = Surface();
+  if (!s) return;
+  if (win.repaint) {
+    PaintWindow();
+    return;
+  }
+  const SDL_Rect out = Paint(s, changed);
+  if (out.w > 0) SDL_UpdateWindowSurfaceRects(win.window, &out, 1);
+}
+
+// --- input ---------------------------------------------------------------------
 
 bool IsModifier(SDL_Scancode code) {
   switch (code) {
@@ -237,7 +221,8 @@ void ToggleFullscreen() {
     if (win.windowedWidth > 0)
       SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   }
-  win.needPresent = true;
+  win.surface = nullptr;
+  win.repaint = true;
 }
 
 void HandleKey(const SDL_KeyboardEvent& e) {
@@ -247,210 +232,189 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     ToggleFullscreen();
     return;
   }
-  if (win.keys.size() < kKeyBufferSize) win.keys.push_back(KeyCode(e.keysym));
+  core::KeyDown(KeyCode(e.keysym));
+}
+
+// A window position to the game's pixel under it.
+void MoveTo(int x, int y) {
+  if (win.window && !win.surface) Surface();
+  const auto toGame = [](int at, int offset) {
+    const int from = at - offset;
+    return from >= 0 ? from / win.scale : -1;
+  };
+  core::MoveMouse(toGame(x, win.offsetX), toGame(y, win.offsetY));
+}
+
+// The window is going away: it disappears, and core lets the game finish.
+void CloseWindow() {
+  if (win.window) SDL_HideWindow(win.window);
+  core::Close();
 }
 
 void Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      BeginClosing();
+      CloseWindow();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) BeginClosing();
-      else win.needPresent = true;  // exposed, moved, resized, shown: draw it again
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          CloseWindow();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          win.surface = nullptr;
+          win.repaint = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          win.repaint = true;
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_KEYDOWN:
       HandleKey(e.key);
       break;
+    case SDL_MOUSEMOTION:
+      MoveTo(e.motion.x, e.motion.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT) ++win.leftPresses;
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      win.textureStale = true;
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      if (win.texture) SDL_DestroyTexture(win.texture);
-      win.texture = nullptr;
-      if (!CreateTexture()) BeginClosing();
+      MoveTo(e.button.x, e.button.y);
+      if (e.button.button == SDL_BUTTON_LEFT) core::PressLeft();
       break;
     default:
       break;
   }
 }
 
-// Handles the events already taken from the system.
 void HandleQueued() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
 }
 
-// Takes the window's events. Asking the display server costs a few system
-// calls, so a call right after the previous one only looks at the queue.
-void DrainEvents() {
-  const auto now = Clock::now();
-  if (now - win.lastPump >= std::chrono::milliseconds(1)) {
-    SDL_PumpEvents();
-    win.lastPump = now;
+// --- the backend's calls --------------------------------------------------------
+
+void Start() { WatchSignals(); }
+
+bool Open() {
+  // A 640 x 480 picture of 16 colours needs no graphics card: the window's
+  // own surface shows it exactly, the same everywhere, and leaves no driver
+  // threads or libraries behind.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an idle table may rest the screen
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals are watched by WatchSignals
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
+    return false;
   }
-  HandleQueued();
+  // Without a display SDL falls back to drivers that show nothing; a game
+  // nobody can see or touch must not sit waiting for its player.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy") {
+    std::fprintf(stderr, "Cannot open the game's window: no display\n");
+    SDL_Quit();
+    return false;
+  }
+  const int scale = StartingScale();
+  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidth * scale, kScreenHeight * scale,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!win.window || !Surface()) {
+    std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
+    if (win.window) SDL_DestroyWindow(win.window);
+    win.window = nullptr;
+    SDL_Quit();
+    return false;
+  }
+  win.wakeEvent = SDL_RegisterEvents(1);
+  SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
+  SDL_StopTextInput();  // keys are read as keys, not as composed text
+  ApplyCursor();
+  PaintWindow();
+  return true;
 }
 
-// Waits for the next event, at most `ms` milliseconds (returning at once
-// when one is already there), then handles every event that came.
-void WaitForEvents(int ms) {
+void WaitFor(Wait, double until) {
+  if (!win.window) return;
+  const double now = Clock();
+  double deadline = until;
+  if (win.audio) deadline = std::min(deadline, win.audioIdleAt);
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, ms)) Handle(e);
-  win.lastPump = Clock::now();
-  HandleQueued();
-}
-
-// Shows the picture and keeps the window alive until `deadline`; returns
-// early when the window is closed or, with `untilKey`, when a key is in the
-// buffer.
-void WaitUntil(Clock::time_point deadline, bool untilKey) {
-  for (;;) {
-    DrainEvents();
-    Present();
-    if (win.closing || (untilKey && !win.keys.empty())) return;
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    WaitForEvents(static_cast<int>(std::min<long long>(ms, kWaitSliceMs)));
+  if (deadline <= now) {
+    // A poll. Asking the display server costs a few system calls, so a poll
+    // right after the previous one only looks at the queue.
+    if (now - win.lastPump >= 0.001) {
+      SDL_PumpEvents();
+      win.lastPump = now;
+    }
+  } else if (std::isinf(deadline)) {
+    if (SDL_WaitEvent(&e)) Handle(e);
+  } else {
+    const double ms = std::ceil((deadline - now) * 1000.0);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(ms, 1e6)))) Handle(e);
   }
+  HandleQueued();
+  if (win.repaint) PaintWindow();
+  if (win.audio && Clock() >= win.audioIdleAt && SDL_GetQueuedAudioSize(win.audio) == 0) CloseAudio();
 }
 
-Clock::time_point After(double seconds) {
-  return Clock::now() +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+void Wake() {
+  SDL_Event e{};
+  e.type = win.wakeEvent.load();
+  if (e.type != 0 && e.type != static_cast<std::uint32_t>(-1)) SDL_PushEvent(&e);
 }
 
-}  // namespace
-
-void ShowFrame() {
-  RequireWindow();
-  DrainEvents();
-  Present();
-  if (win.closing) return;
-  const auto now = Clock::now();
-  if (win.nextFrame + kFrame < now) win.nextFrame = now;  // fell behind: start the beat again
-  win.nextFrame += kFrame;
-  WaitUntil(win.nextFrame, false);
-}
-
-void PlayNotes(std::string_view notes) {
-  RequireWindow();
-  DrainEvents();
-  Present();
-  if (win.closing) return;
-  std::vector<std::int16_t> samples;
-  int count = 0;
-  for (char letter : notes) {
-    const int frequency = core::NoteFrequency(letter);
-    if (frequency == 0) continue;
-    ++count;
-    if (!win.audio) continue;
-    const std::size_t start = samples.size();
-    samples.resize(start + kNoteSamples, 0);
+void Sound(std::span<const Note> notes) {
+  if (!OpenAudio()) return;
+  std::vector<std::int16_t> samples(notes.size() * kNoteSamples, 0);
+  for (std::size_t n = 0; n < notes.size(); ++n)
     for (int i = 0; i < kSoundingSamples; ++i) {
       // Two half periods per cycle: the wave is high in the even ones.
-      const long long half = 2LL * i * frequency / kSampleRate;
-      samples[start + static_cast<std::size_t>(i)] = (half % 2 == 0) ? kAmplitude : -kAmplitude;
+      const long long half = 2LL * i * notes[n].frequency / kSampleRate;
+      samples[n * kNoteSamples + static_cast<std::size_t>(i)] = (half % 2 == 0) ? kAmplitude : -kAmplitude;
     }
-  }
-  if (count == 0) return;
-  if (win.audio && !samples.empty())
-    SDL_QueueAudio(win.audio, samples.data(),
-                   static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
-  // The notes keep their time by the clock, with or without a sound device.
-  WaitUntil(After(count * core::kNoteSeconds), false);
-  if (win.closing && win.audio) SDL_ClearQueuedAudio(win.audio);
+  SDL_QueueAudio(win.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+  const double queued = SDL_GetQueuedAudioSize(win.audio) / (2.0 * kSampleRate);
+  win.audioIdleAt = Clock() + queued + kSilenceBeforeClose;
 }
 
-void Pause(int seconds) {
-  RequireWindow();
-  DrainEvents();
-  Present();
-  if (win.closing || !win.keys.empty()) return;
-  WaitUntil(After(seconds * core::kPauseSecond), true);
+void Hush() {
+  if (win.audio) SDL_ClearQueuedAudio(win.audio);
 }
 
-double TimeOfDay() {
-  timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long hundredths = now.tv_nsec / 10'000'000;
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<double>(seconds * 100 + hundredths) / 100.0;
-}
+void Cursor(bool, bool) { ApplyCursor(); }
 
-int ReadKey() {
-  if (win.window) DrainEvents();
-  if (win.keys.empty()) return kNoKey;
-  const int key = win.keys.front();
-  win.keys.pop_front();
-  return key;
-}
-
-void ShowCursor() {
-  core::CounterShow();
-  ApplyCursor();
-}
-
-void HideCursor() {
-  core::CounterHide();
-  ApplyCursor();
-}
-
-void ReadMouse(int& x, int& y) {
-  RequireWindow();
-  HandleQueued();
-  Present();
-  if (win.closing || win.leftPresses != 0 || !win.keys.empty()) {
-    DrainEvents();
-  } else {
-    // Idle: sleep until something happens (an event ends the sleep at once),
-    // but only for a moment, so the loop neither burns the processor nor
-    // lets a press wait.
-    WaitForEvents(kIdleWaitMs);
-    Present();
-  }
-  int wx = 0, wy = 0;
-  SDL_GetMouseState(&wx, &wy);
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(win.renderer, wx, wy, &lx, &ly);
-  x = std::clamp(static_cast<int>(std::floor(lx)), 0, kScreenWidth - 1);
-  y = std::clamp(static_cast<int>(std::floor(ly)), 0, kScreenHeight - 1);
-}
-
-int TakeLeftPresses() {
-  const int presses = win.leftPresses;
-  win.leftPresses = 0;
-  return presses;
-}
-
-void EndProgram(int status) {
-  if (win.window || win.tried) CloseAll();
-  core::screenOpen = false;
+void End(int status) {
+  CloseAudio();
+  if (win.window) SDL_DestroyWindow(win.window);
+  win.window = nullptr;
+  SDL_Quit();
   std::exit(status);
 }
 
-void Fatal(std::string_view error, std::string_view module) {
-  core::ShowReport(error, module);
-  if (EnsureWindow()) {
-    DrainEvents();
-    if (!win.closing && win.keys.empty()) {
-      // The report stays until a key goes down or the window is closed.
-      SDL_ShowWindow(win.window);
-      win.needPresent = true;
-      while (!win.closing && win.keys.empty()) {
-        Present();
-        WaitForEvents(kIdleWaitMs);
-      }
-    }
-  }
-  EndProgram(1);
-}
+const Backend kWindow = {
+    .name = "window",
+    .start = Start,
+    .open = Open,
+    .present = Present,
+    .clock = Clock,
+    .timeOfDay = LocalTime,
+    .wait = WaitFor,
+    .wake = Wake,
+    .sound = Sound,
+    .hush = Hush,
+    .cursor = Cursor,
+    .kept = nullptr,
+    .end = End,
+};
+
+}  // namespace
+
+const Backend& MachineBackend() { return kWindow; }
 
 }  // namespace platform
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM at the resting table closes the window: status 0 at once and the
-# jackpot saved.
+# close_signal.sh [SIGNAL]: the signal (TERM unless given) at the resting
+# table, where the game sleeps with no timeout, closes the window: status 0
+# within a second and the jackpot saved.
 source "$(dirname "$0")/lib.sh"
+signal=${1:-TERM}
 
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 70000
@@ -10,7 +12,12 @@ start_game "$play"
 wait_window
 wait_startup
 wait_picture "$rest" 10
-kill -TERM "$GAME_PID"
+sleep 1  # long enough for the game to sleep soundly, its sound device closed
+sent=$(now_us)
+kill -"$signal" "$GAME_PID"
 wait_exit 0 3
+took=$(($(now_us) - sent))
+step "SIG$signal: ended after $((took / 1000)) ms"
+[ "$took" -lt 1000000 ] || fail "SIG$signal took $((took / 1000)) ms to end the game"
 [ "$(stat -c %s "$play/jackpot.odf")" -eq 8 ] || fail "jackpot.odf is not 8 bytes"
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 70000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"

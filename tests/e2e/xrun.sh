@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# xrun.sh WIDTHxHEIGHT CASE.sh: runs one window test in an X server of its
+# xrun.sh WIDTHxHEIGHT CASE.sh [ARGUMENT...]: runs one window test in an X server of its
 # own with a screen of that size. Servers that parallel tests start at the
 # same moment on the same display number can spoil each other, even the one
 # that seemed to start; so each test starts its search for a free number at a
@@ -14,13 +14,14 @@ set -uo pipefail
 mkdir -p "$(dirname "$E2E_WORK")"
 screen=$1
 case=$2
+shift 2
 : >"$E2E_WORK.xvfb.log"
 for attempt in 1 2 3; do
   rm -rf "$E2E_WORK"
   mkdir -p "$E2E_WORK"
   # Each test looks for a free display number from a random place of its
   # own rather than all from the same one.
-  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-noreset -screen 0 ${screen}x24" bash "$case"
+  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-noreset -screen 0 ${screen}x24" bash "$case" "$@"
   rc=$?
   [ -e "$E2E_WORK/.started" ] && exit "$rc"
   echo "-- no X server (attempt $attempt)" >&2

@@ -1,0 +1,278 @@
+// The machine-facing half of core: the backend in use, the key buffer, the
+// mouse, every wait of the game and the error report, written once over the
+// backend's few calls.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+
+namespace platform {
+
+namespace core {
+
+namespace {
+
+const Backend* backend = nullptr;
+bool opened = false;  // open() was asked
+bool shown = false;   // and said yes
+std::deque<int> keys;
+int leftPresses = 0;
+int mouseX = 0, mouseY = 0;
+bool closing = false;
+std::atomic<bool> closeRequested{false};
+double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
+std::function<void(Wait, std::string_view)> waitHook;
+void (*reportHook)(std::string_view) = nullptr;
+bool reportHookCalled = false;
+std::string reportError, reportModule;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// A close asked for from another thread becomes a close here, on the game's.
+void TakeCloseRequest() {
+  if (closeRequested.exchange(false)) Close();
+}
+
+bool EnsureOpen() {
+  if (!opened) {
+    opened = true;
+    shown = Current().open();
+  }
+  return shown;
+}
+
+// For the waits, which cannot go on without a window.
+void RequireOpen() {
+  if (!EnsureOpen()) EndProgram(1);
+}
+
+void Present() {
+  const Rect changed = Changed();
+  if (changed.Empty() || !shown) return;
+  ClearChanged();
+  if (Current().present) Current().present(changed);
+}
+
+// One call of the backend's wait, and what came with it.
+void Deliver(Wait kind, double until) {
+  Current().wait(kind, until);
+  TakeCloseRequest();
+}
+
+void Poll(Wait kind) { Deliver(kind, -kForever); }
+
+// Shows the picture and waits until the clock reaches `until`; returns early
+// when the window closes or, with `untilKey`, when a key is in the buffer.
+void WaitUntil(Wait kind, double until, bool untilKey) {
+  for (;;) {
+    Present();
+    if (closing || (untilKey && !keys.empty())) return;
+    if (Current().clock() >= until) return;
+    Deliver(kind, until);
+  }
+}
+
+void Watch(Wait kind, std::string_view notes = {}) {
+  if (waitHook) waitHook(kind, notes);
+}
+
+}  // namespace
+
+const Backend& Current() {
+  if (!backend) {
+    std::fputs("quorva: no machine to run on\n", stderr);
+    std::abort();
+  }
+  return *backend;
+}
+
+void KeyDown(int code) {
+  if (keys.size() < kKeyBufferSize) {
+    keys.push_back(code);
+    return;
+  }
+  if (code != kEscape) return;  // a full buffer loses the key
+  // MendEscapeInFullBuffer: Escape always gets in, in the place of the
+  // oldest other key, so a player who typed ahead can still leave.
+  const auto other = std::find_if(keys.begin(), keys.end(), [](int k) { return k != kEscape; });
+  if (other == keys.end()) return;  // nothing but Escape already
+  keys.erase(other);
+  keys.push_back(kEscape);
+}
+
+void MoveMouse(int x, int y) {
+  mouseX = std::clamp(x, 0, kScreenWidth - 1);
+  mouseY = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void PressLeft() { ++leftPresses; }
+
+void Close() {
+  if (closing) return;
+  closing = true;
+  KeyDown(kEscape);
+  if (backend && backend->hush) backend->hush();
+}
+
+bool Closing() { return closing; }
+
+void RequestClose() {
+  closeRequested.store(true);
+  const Backend* b = backend;
+  if (b && b->wake) b->wake();
+}
+
+void ResetAll() {
+  std::memset(framebuffer, 0, sizeof framebuffer);
+  screenOpen = false;
+  MarkAll();
+  ResetCursor();
+  ResetGenerator();
+  opened = shown = false;
+  keys.clear();
+  leftPresses = 0;
+  mouseX = mouseY = 0;
+  closing = false;
+  closeRequested.store(false);
+  nextFrame = 0.0;
+  waitHook = nullptr;
+  reportHook = nullptr;
+  reportHookCalled = false;
+  reportError.clear();
+  reportModule.clear();
+}
+
+void OnWait(std::function<void(Wait, std::string_view)> hook) { waitHook = std::move(hook); }
+
+const std::string& ReportError() { return reportError; }
+const std::string& ReportModule() { return reportModule; }
+
+}  // namespace core
+
+using core::closing;
+using core::Current;
+using core::keys;
+
+void UseBackend(const Backend& backend) {
+  core::backend = &backend;
+  core::opened = core::shown = false;
+}
+
+void ShowFrame() {
+  core::RequireOpen();
+  core::Watch(Wait::kFrame);
+  core::Present();
+  core::Poll(Wait::kFrame);
+  if (closing) return;
+  const double now = Current().clock();
+  // Behind by more than a frame (or a clock set back): start the beat again.
+  if (core::nextFrame + core::kFrameSeconds < now || core::nextFrame > now + core::kFrameSeconds)
+    core::nextFrame = now;
+  core::nextFrame += core::kFrameSeconds;
+  core::WaitUntil(Wait::kFrame, core::nextFrame, false);
+}
+
+void PlayNotes(std::string_view notes) {
+  core::RequireOpen();
+  core::Watch(Wait::kNotes, notes);
+  core::Present();
+  core::Poll(Wait::kNotes);
+  if (closing) return;
+  std::vector<Note> sounding;
+  for (char letter : notes) {
+    const int frequency = core::NoteFrequency(letter);
+    if (frequency != 0) sounding.push_back({letter, frequency});
+  }
+  if (sounding.empty()) return;
+  // The notes keep their time by the clock, with or without a sound device.
+  double until = Current().clock();
+  for (std::size_t i = 0; i < sounding.size(); ++i) until += core::kNoteSeconds;
+  if (Current().sound) Current().sound(sounding);
+  core::WaitUntil(Wait::kNotes, until, false);
+}
+
+void Pause(int seconds) {
+  core::RequireOpen();
+  core::Watch(Wait::kPause);
+  core::Present();
+  core::Poll(Wait::kPause);
+  if (closing || !keys.empty()) return;
+  core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
+}
+
+double TimeOfDay() { return Current().timeOfDay(); }
+
+int ReadKey() {
+  if (core::shown) core::Poll(Wait::kIdle);
+  if (keys.empty()) return kNoKey;
+  const int key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void ShowCursor() {
+  const bool visible = core::CounterShow();
+  if (core::backend && core::backend->cursor) core::backend->cursor(true, visible);
+}
+
+void HideCursor() {
+  const bool visible = core::CounterHide();
+  if (core::backend && core::backend->cursor) core::backend->cursor(false, visible);
+}
+
+void ReadMouse(int& x, int& y) {
+  core::RequireOpen();
+  core::Present();
+  core::Poll(Wait::kIdle);
+  // Nothing to do: sleep until the player does something.
+  if (!closing && core::leftPresses == 0 && keys.empty()) core::Deliver(Wait::kIdle, kForever);
+  x = core::mouseX;
+  y = core::mouseY;
+}
+
+int TakeLeftPresses() {
+  const int presses = core::leftPresses;
+  core::leftPresses = 0;
+  return presses;
+}
+
+void FileKept(const char* name) {
+  if (Current().kept) Current().kept(name);
+}
+
+void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
+
+void EndProgram(int status) {
+  core::screenOpen = false;
+  Current().end(status);
+  std::abort();  // a backend's end never returns
+}
+
+void Fatal(std::string_view error, std::string_view module) {
+  if (!core::reportHookCalled) {
+    core::reportHookCalled = true;
+    if (core::reportHook) core::reportHook(module);
+  }
+  core::reportError = error;
+  core::reportModule = module;
+  core::ShowReport(error, module);
+  if (core::EnsureOpen()) {
+    // The report stays until a key goes down or the window is closed.
+    core::Present();
+    core::Poll(Wait::kReport);
+    while (!closing && keys.empty()) {
+      core::Present();
+      core::Deliver(Wait::kReport, kForever);
+    }
+    if (!keys.empty()) keys.pop_front();
+  }
+  EndProgram(1);
+}
+
+}  // namespace platform
