@@ -119,72 +119,88 @@ const struct {
 constexpr std::int64_t kNewUnits = 0x0102030405060708;
 const Bytes kNewBytes = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
 
+// A failure of a run and the report it must end in; the save stands when
+// there is no report.
+struct FaultCase {
+  const char* what;
+  const char* faults;
+  const char* report;  // nullptr: the save stands
+  bool play = false;   // the save after a play instead of a bare save
+};
+
 class LedgerTest : public ::testing::Test {
  protected:
+  // Each case on each kind of file, in a folder of its own: the named report,
+  // status 1, and the file as it was, every byte and its length.
+  void ExpectOnEveryFile(const std::vector<FaultCase>& cases) {
+    for (const auto& file : kFiles) {
+      for (const auto& c : cases) {
+        const std::string what = std::string(c.what) + ", " + file.what;
+        fs::remove_all(folder_.path() / "run");
+        fs::create_directory(folder_.path() / "run");
+        fs::current_path(folder_.path() / "run");
+        WriteBytes(quorva::kJackpotFile, file.bytes);
+        int status;
+        std::string report;
+        {
+          std::vector<std::string> args{"save", std::to_string(kNewUnits)};
+          if (c.play) {
+            CopyDataFiles(fs::current_path());
+            args = {"play", "1", "escape"};
+          }
+          Ledger run(args, c.faults);
+          status = run.Wait();
+          report = run.Report();
+        }
+        const Bytes after = ReadBytes(quorva::kJackpotFile);
+        fs::current_path(folder_.path());
+        if (!c.report) {
+          EXPECT_EQ(status, 0) << what << ": " << report;
+          Bytes expected = kNewBytes;
+          if (file.bytes.size() > 8)
+            expected.insert(expected.end(), file.bytes.begin() + 8, file.bytes.end());
+          EXPECT_EQ(after, expected) << what;
+          continue;
+        }
+        EXPECT_EQ(status, 1) << what;
+        EXPECT_EQ(report, std::string(c.report) + " in module jackpot") << what;
+        EXPECT_EQ(after, file.bytes) << what;
+      }
+    }
+  }
+
   TempFolder folder_;
 };
 
-// Every failure from the load to the last close, on each kind of file: the
-// named report, status 1, and the file as it was, every byte and its length.
+// Every failure after the first byte may have been written: the write, the
+// flush, the close, also in the save after a play.
 // The calls on the file are counted from the program's start: the load opens
 // it once and locks it three times (the run, the read, the unlock) and keeps
 // it open; the save opens it, locks it, writes, flushes and closes it.
 TEST_F(LedgerTest, MendFailedSaveKeepsTheFileEveryByteAndItsLength) {
-  const struct {
-    const char* what;
-    const char* faults;
-    const char* report;  // nullptr: the save stands
-    bool play = false;   // the save after a play instead of a bare save
-  } cases[] = {
+  ExpectOnEveryFile({
       {"no failure", "", nullptr},
       {"a short first write, then nothing more written", "pwrite:1=short,pwrite:2=zero", "Disk full"},
       {"a short first write, then a failing write", "pwrite:1=short,pwrite:2=EIO", "Device I/O error"},
+      {"a failing flush", "fsync:1=EIO", "Device I/O error"},
+      {"a failing close", "close:1=EIO", "Device I/O error"},
+      {"the save after a play failing", "fsync:1=EIO", "Device I/O error", true},
+  });
+}
+
+// Each failure is named by its cause: a device error is no full disk.
+TEST_F(LedgerTest, MendDeviceErrorNameEachFailureNamesItsCause) {
+  ExpectOnEveryFile({
       {"a device error on the write", "pwrite:1=EIO", "Device I/O error"},
       {"a full device", "pwrite:1=ENOSPC", "Disk full"},
       {"a full quota", "pwrite:1=EDQUOT", "Disk full"},
-      {"a failing flush", "fsync:1=EIO", "Device I/O error"},
-      {"a failing close", "close:1=EIO", "Device I/O error"},
       {"a close that finds the device full", "close:1=ENOSPC", "Disk full"},
       {"the save's open refused", "open:2=EACCES", "Path/File access error"},
       {"no handle left for the save", "open:2=EMFILE", "Too many files"},
       {"the save's lock never given", "fcntl:4+=EAGAIN", "Permission denied"},
       {"the load's open refused", "open:1+=EACCES", "Path/File access error"},
       {"the load's lock failing", "fcntl:2=ENOLCK", "Device I/O error"},
-      {"the save after a play failing", "pwrite:1=EIO", "Device I/O error", true},
-  };
-  for (const auto& file : kFiles) {
-    for (const auto& c : cases) {
-      const std::string what = std::string(c.what) + ", " + file.what;
-      fs::remove_all(folder_.path() / "run");
-      fs::create_directory(folder_.path() / "run");
-      fs::current_path(folder_.path() / "run");
-      WriteBytes(quorva::kJackpotFile, file.bytes);
-      int status;
-      std::string report;
-      {
-        std::vector<std::string> args{"save", std::to_string(kNewUnits)};
-        if (c.play) {
-          CopyDataFiles(fs::current_path());
-          args = {"play", "1", "escape"};
-        }
-        Ledger run(args, c.faults);
-        status = run.Wait();
-        report = run.Report();
-      }
-      const Bytes after = ReadBytes(quorva::kJackpotFile);
-      fs::current_path(folder_.path());
-      if (!c.report) {
-        EXPECT_EQ(status, 0) << what << ": " << report;
-        Bytes expected = kNewBytes;
-        if (file.bytes.size() > 8) expected.insert(expected.end(), file.bytes.begin() + 8, file.bytes.end());
-        EXPECT_EQ(after, expected) << what;
-        continue;
-      }
-      EXPECT_EQ(status, 1) << what;
-      EXPECT_EQ(report, std::string(c.report) + " in module jackpot") << what;
-      EXPECT_EQ(after, file.bytes) << what;
-    }
-  }
+  });
 }
 
 // A game runs on in the folder: a second one stops with its report after a
