@@ -53,6 +53,16 @@ constexpr Money kPrizes[6] = {Money::Cents(0),   Money::Cents(0),   Money::Cents
 constexpr Money kJackpotReset = Money::Cents(100000);
 constexpr Money kJackpotIncrement = Money::Cents(1);
 
+// The balls of the last play, kept for the standing told after it.
+int lastDraw[6];
+constexpr int kNoBalls[6] = {};
+
+// Tells the platform where the game stands: after start-up (no balls) and
+// after every accepted play.
+void TellStanding(const int (&balls)[6]) {
+  platform::TellStanding(balls, bank.units, winnings.units, jackpot.units);
+}
+
 void Play(int) { RunPlay(); }
 
 // The actions of the thirteen button regions, in the order of the regions.
@@ -119,6 +129,7 @@ void StartGame() {
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);
+  TellStanding(kNoBalls);
 }
 
 bool MainLoopTurn() {
@@ -304,6 +315,9 @@ void RunPlay() {
     FillBankBox();
     bank += winnings;
     WriteBank();
+    // Told before the play is saved: a replay that parts from its recording
+    // here writes nothing over the jackpot file.
+    TellStanding(lastDraw);
     // MendSaveAfterPlay: every accepted play is kept at once, so however the
     // session ends it loses at most the play in progress.
     SaveJackpot();
@@ -368,6 +382,7 @@ void DrawBalls() {
     }
     platform::PlayNotes(kReplayNotes[i]);
   }
+  for (int i = 1; i <= 6; ++i) lastDraw[i - 1] = drawn[i];
   for (auto& slot : drawn) slot = 0;
 }
 

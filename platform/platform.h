@@ -133,6 +133,16 @@ int TakeLeftPresses();
 // Does nothing on the desktop.
 void FileKept(const char* name);
 
+// --- the record of a session ----------------------------------------------------
+
+// Where the game stands: the six balls of the play just made (all 0 after
+// start-up), the bank, the winnings and the jackpot in units of 1/10000. The
+// game tells it after start-up and after every accepted play, so that a
+// recorded session can be held to its replay; nothing happens unless a
+// session is recorded or replayed.
+void TellStanding(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
+                  std::int64_t jackpot);
+
 // --- the program --------------------------------------------------------------
 
 // The first call of the program: chooses the backend from the machine (and

@@ -422,7 +422,7 @@ const Line* Player::PeekAt(Kind kind) const {
 
 void Player::Fail(int number, const std::string& what) {
   if (!failed_.empty()) return;
-  failed_ = name_ + ":" + std::to_string(number) + ": " + what;
+  failed_ = name_ + ": line " + std::to_string(number) + ": " + what;
 }
 
 void Player::LeftBehind() {

@@ -113,7 +113,7 @@ class Player {
 
   bool UsedUp() const { return failed_.empty() && next_ == recording_.lines.size(); }
   bool Failed() const { return !failed_.empty(); }
-  // "NAME:LINE: what differs".
+  // "NAME: line N: what differs".
   const std::string& Failure() const { return failed_; }
   const Recording& recording() const { return recording_; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/session.h"
 
 namespace platform {
 
@@ -129,6 +130,7 @@ void RequestClose() {
 }
 
 void ResetAll() {
+  StopSession();
   std::memset(framebuffer, 0, sizeof framebuffer);
   screenOpen = false;
   MarkAll();
@@ -206,13 +208,21 @@ void Pause(int seconds) {
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
 
-double TimeOfDay() { return Current().timeOfDay(); }
+double TimeOfDay() {
+  double seconds = 0;
+  if (core::Replaying() && core::AnswerClock(seconds)) return seconds;
+  seconds = Current().timeOfDay();
+  core::SawClock(seconds);
+  return seconds;
+}
 
 int ReadKey() {
+  if (core::Replaying()) return core::AnswerKey();
   if (core::shown) core::Poll(Wait::kIdle);
   if (keys.empty()) return kNoKey;
   const int key = keys.front();
   keys.pop_front();
+  core::SawKey(key);
   return key;
 }
 
@@ -227,6 +237,11 @@ void HideCursor() {
 }
 
 void ReadMouse(int& x, int& y) {
+  if (core::Replaying()) {
+    // The recording holds the player's input: nobody to wait for.
+    core::AnswerMouse(x, y);
+    return;
+  }
   core::RequireOpen();
   core::Present();
   core::Poll(Wait::kIdle);
@@ -234,11 +249,14 @@ void ReadMouse(int& x, int& y) {
   if (!closing && core::leftPresses == 0 && keys.empty()) core::Deliver(Wait::kIdle, kForever);
   x = core::mouseX;
   y = core::mouseY;
+  core::SawMouse(x, y);
 }
 
 int TakeLeftPresses() {
+  if (core::Replaying()) return core::AnswerPresses();
   const int presses = core::leftPresses;
   core::leftPresses = 0;
+  core::SawPresses(presses);
   return presses;
 }
 
@@ -249,6 +267,7 @@ void FileKept(const char* name) {
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
 void EndProgram(int status) {
+  core::SessionEnds(status);
   core::screenOpen = false;
   Current().end(status);
   std::abort();  // a backend's end never returns

@@ -276,7 +276,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          double t;
          p.Clock(t);
        },
-       "s.txt:3: the game reads the clock at turn 1, where the session has \"press 1 1\""},
+       "s.txt: line 3: the game reads the clock at turn 1, where the session has \"press 1 1\""},
       {"a read the game did not make", start + "press 1 1\nkey 2 27\n",
        [&](Player& p) {
          p.Check(atStart);
@@ -284,7 +284,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          p.Key();
          p.NextTurn();
        },
-       "s.txt:3: the session read presses at turn 1 (\"press 1 1\"), but the game went on to turn 2"},
+       "s.txt: line 3: the session read presses at turn 1 (\"press 1 1\"), but the game went on to turn 2"},
       {"a standing that drifts",
        start + "check 1 balls 1 2 3 4 5 7 bank 99.5000 winnings 0.0000 jackpot 1000.0100 picture "
                "0000000000000003\n",
@@ -293,7 +293,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          p.NextTurn();
          p.Check(played);
        },
-       "s.txt:3: the game's standing differs from the session's: balls 1 2 3 4 5 6 (recorded 1 2 3 "
+       "s.txt: line 3: the game's standing differs from the session's: balls 1 2 3 4 5 6 (recorded 1 2 3 "
        "4 5 7) picture 0000000000000002 (recorded 0000000000000003); they last agreed at line 2"},
       {"another jackpot file at the start", start,
        [&](Player& p) {
@@ -301,7 +301,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          other.jackpot = 5;
          p.Check(other);
        },
-       "s.txt:2: the game's standing differs from the session's: jackpot 0.0005 (recorded "
+       "s.txt: line 2: the game's standing differs from the session's: jackpot 0.0005 (recorded "
        "1000.0000); they never agreed"},
       {"the game ends early", start + "press 1 1\n",
        [&](Player& p) {
@@ -309,7 +309,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          p.NextTurn();
          p.End(1);
        },
-       "s.txt:3: the game ended at turn 1, where the session goes on with \"press 1 1\""},
+       "s.txt: line 3: the game ended at turn 1, where the session goes on with \"press 1 1\""},
       {"the game goes on past the end", start + "key 1 27\nend 1 picture 0000000000000001\n",
        [&](Player& p) {
          p.Check(atStart);
@@ -317,13 +317,13 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          p.Key();
          p.NextTurn();
        },
-       "s.txt:4: the session ended at turn 1, but the game went on to turn 2"},
+       "s.txt: line 4: the session ended at turn 1, but the game went on to turn 2"},
       {"another last picture", start + "end 0 picture 0000000000000001\n",
        [&](Player& p) {
          p.Check(atStart);
          p.End(7);
        },
-       "s.txt:3: the game's last picture 0000000000000007 differs from the session's "
+       "s.txt: line 3: the game's last picture 0000000000000007 differs from the session's "
        "0000000000000001"},
   };
   for (const auto& c : cases) {

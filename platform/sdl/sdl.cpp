@@ -11,6 +11,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/png.h"
 #include "platform/sdl/signals.h"
 
 namespace platform {
@@ -225,11 +229,28 @@ void ToggleFullscreen() {
   win.repaint = true;
 }
 
+// F12: the picture as it stands, one pixel a pixel, into the working folder.
+// The key is the window's own: it goes to no game buffer and cuts no pause
+// short. (A machine without a lasting folder, such as a browser, would hand
+// the same PNG to its player as a download here instead.)
+void Screenshot() {
+  const std::string name = png::SaveScreenshot(core::framebuffer);
+  if (name.empty())
+    std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
+  else
+    std::printf("Screenshot %s\n", name.c_str());
+  std::fflush(stdout);
+}
+
 void HandleKey(const SDL_KeyboardEvent& e) {
   if (e.repeat || IsModifier(e.keysym.scancode)) return;
   const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
   if (enter && (e.keysym.mod & KMOD_ALT)) {
     ToggleFullscreen();
+    return;
+  }
+  if (e.keysym.sym == SDLK_F12) {
+    Screenshot();
     return;
   }
   core::KeyDown(KeyCode(e.keysym));

@@ -1,0 +1,122 @@
+// The record of a session: where core writes the game's reads, or answers
+// them from a recording.
+#include "platform/session.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/core.h"
+
+namespace platform {
+
+namespace core {
+
+namespace {
+
+std::unique_ptr<recording::Recorder> recorder;
+std::unique_ptr<recording::Player> player;
+
+std::uint64_t Digest() { return recording::PictureDigest(framebuffer); }
+
+// The game has parted from the recording: say where, and end at once.
+void StopIfParted() {
+  if (!player || !player->Failed()) return;
+  std::fprintf(stderr, "quorva: %s\n", player->Failure().c_str());
+  std::fflush(stderr);
+  screenOpen = false;
+  Current().end(kReplayParted);
+}
+
+}  // namespace
+
+bool StartRecording(const std::string& path, std::string& why) {
+  StopSession();
+  recorder = std::make_unique<recording::Recorder>();
+  if (recorder->Open(path, why)) return true;
+  recorder.reset();
+  return false;
+}
+
+void StartReplay(recording::Recording recording, const std::string& name) {
+  StopSession();
+  player = std::make_unique<recording::Player>(std::move(recording), name);
+}
+
+bool Replaying() { return player != nullptr; }
+bool ReplayParted() { return player && player->Failed(); }
+
+void StopSession() {
+  recorder.reset();
+  player.reset();
+}
+
+void SawMouse(int x, int y) {
+  if (!recorder) return;
+  recorder->NextTurn();
+  recorder->Mouse(x, y);
+}
+
+void SawPresses(int count) {
+  if (recorder) recorder->Presses(count);
+}
+
+void SawKey(int code) {
+  if (recorder) recorder->Key(code);
+}
+
+void SawClock(double secondsSinceMidnight) {
+  if (recorder) recorder->Clock(secondsSinceMidnight);
+}
+
+void AnswerMouse(int& x, int& y) {
+  player->NextTurn();
+  StopIfParted();
+  player->Mouse(x, y);
+}
+
+int AnswerPresses() { return player->Presses(); }
+
+int AnswerKey() {
+  const int key = player->Key();
+  // Escape ends the game here; its picture no longer changes, so the end
+  // line is held to it now, before the jackpot is saved.
+  if (key == kEscape) player->End(Digest());
+  StopIfParted();
+  return key;
+}
+
+bool AnswerClock(double& secondsSinceMidnight) {
+  const bool recorded = player->Clock(secondsSinceMidnight);
+  StopIfParted();
+  return recorded;
+}
+
+void SessionEnds(int status) {
+  if (!recorder) return;
+  // A session that ended in order says so with its last picture; one that
+  // ended in an error report just stops, as a killed one does.
+  if (status == 0) recorder->End(Digest());
+  recorder->Close();
+}
+
+}  // namespace core
+
+void TellStanding(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
+                  std::int64_t jackpot) {
+  using core::player;
+  using core::recorder;
+  if (!recorder && !player) return;
+  recording::Standing standing;
+  for (int i = 0; i < 6; ++i) standing.balls[i] = balls[static_cast<std::size_t>(i)];
+  standing.bank = bank;
+  standing.winnings = winnings;
+  standing.jackpot = jackpot;
+  standing.picture = core::Digest();
+  if (recorder) recorder->Check(standing);
+  if (player) {
+    player->Check(standing);
+    core::StopIfParted();
+  }
+}
+
+}  // namespace platform

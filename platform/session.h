@@ -1,0 +1,41 @@
+// The record of a session, kept by core: a recorder fed from every read of
+// the game, or a player that answers every read of the game in its place.
+// Only the platform's own sources include this.
+#pragma once
+
+#include <string>
+
+#include "platform/recording.h"
+
+namespace platform::core {
+
+// From now on every input the game reads is written to `path`; false, with
+// the system's reason, when the file cannot be made.
+bool StartRecording(const std::string& path, std::string& why);
+// From now on every read of the game is answered from `recording`; where the
+// game parts from it, the message goes to standard error and the program
+// ends with kReplayParted at once, writing nothing more.
+void StartReplay(recording::Recording recording, const std::string& name);
+bool Replaying();
+bool ReplayParted();
+// Neither recording nor replaying (a fresh machine).
+void StopSession();
+
+inline constexpr int kReplayParted = 3;
+
+// The reads of the game, as the waits make them. While replaying, the
+// Answer... calls give the answer; otherwise the Saw... calls record what
+// the machine gave (when recording).
+void SawMouse(int x, int y);  // the poll at the top of each turn
+void SawPresses(int count);
+void SawKey(int code);
+void SawClock(double secondsSinceMidnight);
+void AnswerMouse(int& x, int& y);
+int AnswerPresses();
+int AnswerKey();
+// The recorded clock reading; false when the recording is used up.
+bool AnswerClock(double& secondsSinceMidnight);
+// The program ends with `status`.
+void SessionEnds(int status);
+
+}  // namespace platform::core
