@@ -103,13 +103,24 @@ start_wm() {
   fail "the window manager did not start"
 }
 
-# start_game FOLDER: starts the real game in FOLDER; its output goes to
-# FOLDER.out and FOLDER.err.
+# start_game FOLDER [OPTION...]: starts the real game in FOLDER with the
+# options; its output goes to FOLDER.out and FOLDER.err.
 start_game() {
   GAME_LOG=$1
-  (cd "$1" && exec "$QUORVA") >"$1.out" 2>"$1.err" &
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$QUORVA" "$@") >"$dir.out" 2>"$dir.err" &
   GAME_PID=$!
   GAME_WID=
+}
+
+# wait_file PATH SECONDS: waits until the file is there.
+wait_file() {
+  local deadline=$((SECONDS + $2))
+  until [ -e "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no $(basename "$1") after $2 s"
+    sleep 0.1
+  done
 }
 
 # wait_window [SECONDS]: waits until the game's window is on the screen, and
