@@ -151,6 +151,8 @@ int Flush(int fd) {
 }
 
 // Money as the file's eight bytes, little-endian two's complement.
+// Emulate this. QuirkJackpotFileFormat: eight bytes at offset 0, no header;
+// any value loads.
 void Encode(Money amount, unsigned char (&bytes)[8]) {
   const auto value = static_cast<std::uint64_t>(amount.units);
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -164,6 +166,7 @@ Money Decode(const unsigned char (&bytes)[8]) {
 
 }  // namespace
 
+// Emulate this. QuirkMoneyOverflow: a result out of range stops the game.
 Money operator+(Money a, Money b) {
   std::int64_t sum;
   if (__builtin_add_overflow(a.units, b.units, &sum)) platform::Fatal("Overflow", kMoneyModule);
@@ -183,6 +186,8 @@ std::string Digits(std::uint64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+// Emulate this. QuirkPlainAmounts: no separators, no filling up to two
+// decimals.
 std::string NumberText(Money amount) {
   const bool negative = amount.units < 0;
   // The magnitude as unsigned, so the smallest amount has one too.

@@ -44,9 +44,10 @@ struct ButtonBoxes {
 
 enum Button { kOnOff = 0, kQuickPick = 1, kWipeCard = 2 };
 
-// The three buttons of each card's control column, [card 1-4][button]. They
-// are not all alike: card 1's raised face starts two pixels inside its outer
-// box, the others' one pixel; card 4's lower buttons end higher than card 3's.
+// The three buttons of each card's control column, [card 1-4][button].
+// Emulate this. QuirkUnevenButtons: they are not all alike; card 1's raised
+// face starts two pixels inside its outer box, the others' one pixel; card
+// 4's lower buttons end higher than card 3's.
 inline constexpr ButtonBoxes cardButtons[5][3] = {
     {},
     {{{20, 23, 67, 69}, {21, 24, 67, 69}, {22, 25, 65, 67}, {22, 25, 67, 69}, {22, 25, 66, 68}},
@@ -69,8 +70,8 @@ struct CardCaptions {
   Point card, on, off, quick, pick, wipe, wipeCard;
 };
 
-// Card 1's "Off" stands 5 pixels left of its "On"; the other cards write
-// both at one point.
+// Emulate this. QuirkCardOneOffLeft: card 1's "Off" stands 5 pixels left of
+// its "On"; the other cards write both at one point.
 inline constexpr CardCaptions cardCaptions[5] = {
     {},
     {{24, 48}, {30, 67}, {25, 67}, {21, 95}, {26, 116}, {24, 142}, {24, 161}},
@@ -89,7 +90,8 @@ inline constexpr Point quorvaCaption{512, 457};
 
 // The thirteen press regions, in the order every handled press tests them:
 // On/Off of cards 1-4, Quick Pick of cards 1-4, Wipe Card of cards 1-4, Play.
-// They differ from card to card and from the buttons drawn over them.
+// Emulate this. QuirkUnevenRegions: they differ from card to card and from
+// the buttons drawn over them.
 inline constexpr Box buttonRegions[13] = {
     {21, 25, 65, 67},   {268, 25, 311, 67},  {23, 282, 66, 325},  {268, 282, 312, 325},
     {22, 74, 65, 113},  {267, 74, 311, 113}, {21, 331, 67, 375},  {267, 331, 311, 375},
@@ -101,13 +103,15 @@ inline constexpr int playRegion = 12;
 // --- the spot board -------------------------------------------------------------
 // Spot n of a card lies in column (n - 1) % 5 and row (n - 1) / 5 of its
 // card's grid: left at cardLeft + spotPitchX * column, top at cardTop +
-// spotPitchY * row, spotWidth and spotHeight pixels on from there. Spots are
-// 34 pixels wide at a pitch of 32, so neighbours share two columns.
+// spotPitchY * row, spotWidth and spotHeight pixels on from there.
+// Emulate this. QuirkSharedColumns: spots are 34 pixels wide at a pitch of
+// 32, so neighbours share two columns.
 inline constexpr int cardLeft[5] = {0, 72, 317, 72, 317};
 inline constexpr int cardTop[5] = {0, 24, 24, 281, 281};
 inline constexpr int spotPitchX = 32, spotPitchY = 35;
 inline constexpr int spotWidth = 33, spotHeight = 32;  // right - left, bottom - top
-// Card 1's bottom row ends here, one pixel higher than the others'.
+// Emulate this. QuirkCardOneShortRow: card 1's bottom row ends here, one
+// pixel higher than the others'.
 inline constexpr int cardOneBottom = 195;
 
 // The point each spot's number is written at, per card and row. Two-digit
@@ -155,8 +159,9 @@ inline constexpr int ballOneDigitBack = 17, ballTwoDigitsBack = 24;
 constexpr int BallRestX(int ball) { return ballPitch * ball - ballRestBack; }
 
 // Where a rolling ball's disc and its removal fill may reach: the band and a
-// margin round it that the resting picture keeps in the band's colour, since
-// the fill is bounded only by that colour. The first position's disc reaches
+// margin round it that the resting picture keeps in the band's colour.
+// Emulate this. QuirkBallFillBoundedByBand: the fill is bounded only by that
+// colour. The first position's disc reaches
 // x rollFrom - 1 + ballRadius = 495.
 inline constexpr Box ballRoom{1, messageBand.y1 - 1, messageBand.x2 + 7, messageBand.y2 + 1};
 

@@ -41,6 +41,8 @@ bool Holds(int card, int number) {
 }
 
 // The notes of a wipe, one per slot that holds a pick.
+// Emulate this. QuirkCardOneWipeNotes: card 1 plays its third and fourth
+// notes in the other order, and its first as "G".
 constexpr std::string_view kWipeNotesCard1[7] = {"", "G", "f", "d", "e", "f", "e"};
 constexpr std::string_view kWipeNotes[7] = {"", "g", "f", "e", "d", "f", "e"};
 
@@ -121,10 +123,14 @@ void StartGame() {
   WriteJackpot(2);
   cardOn[1] = -1;
   cardOn[2] = cardOn[3] = cardOn[4] = 0;
+  // Emulate this. QuirkStartUpNotes: each card's controls play their notes,
+  // "ab" and three times the six pick notes, before the first press is read.
   DrawCardControls(1, -1);
   DrawCardControls(2, 0);
   DrawCardControls(3, 0);
   DrawCardControls(4, 0);
+  // Emulate this. QuirkNoStartTexts: the stake is set but no bank or bet text
+  // is written; the panels show the start values.
   bet = Money::Cents(50);
   platform::ShowCursor();
   started = true;
@@ -134,13 +140,19 @@ void StartGame() {
 
 bool MainLoopTurn() {
   platform::ReadMouse(mouseX, mouseY);
+  // Emulate this. QuirkPressesActAsOne: every left press since the last turn,
+  // during an action too, counts as one press where the cursor is now.
+  // Emulate this. QuirkRightButtonIgnored: only left presses are counted.
   leftPresses = platform::TakeLeftPresses();
   if (leftPresses != 0) {
+    // Emulate this. QuirkEveryPressClearsTheBand: even a press on nothing.
     FillBand();
     for (int r = 0; r < 13; ++r)
       if (layout::buttonRegions[r].Holds(mouseX, mouseY)) kActions[r].run(kActions[r].card);
     HitTestSpots();
   }
+  // Emulate this. QuirkKeyCutsPauses: one key a turn, and only Escape ends;
+  // a key typed during an action has cut its pauses and waits here.
   return platform::ReadKey() != platform::kEscape;
 }
 
@@ -161,6 +173,8 @@ void HitTestSpots() {
   for (int card = 1; card <= 4; ++card) {
     if (cardOn[card] != -1) continue;
     platform::HideCursor();
+    // Emulate this. QuirkSharedColumns: every spot that holds the point acts,
+    // so a press on the two columns neighbours share acts on both.
     for (int number = 1; number <= 25; ++number) {
       const int k = 25 * (card - 1) + number;
       if (spotX[2 * k - 1] <= mouseX && mouseX <= spotX[2 * k] && spotY[2 * k - 1] <= mouseY &&
@@ -190,6 +204,7 @@ void TogglePick(int card, int number) {
     if (picks[card][slot] <= 0) full = false;
   if (full) {
     FillBand();
+    // Emulate this. QuirkAllready: the message as the players knew it.
     WriteMessage(layout::spotsFullText, 14, "Six Spots Allready Selected !");
     DrawSpotLabel(card, number, 0);
     return;
@@ -228,13 +243,19 @@ void QuickPick(int card) {
     int n;
     bool duplicate;
     do {
+      // Emulate this. QuirkReseedEveryDraw: reseeded from the clock for every
+      // candidate.
       platform::Reseed();
       float r = platform::NextRandom() * 26.0f;
+      // Emulate this. QuirkQuickPickOneTwice: every r up to 2 becomes 1.
       if (r <= 1.0f) r = 1.0f;
       if (r >= 25.0f) r = 25.0f;
       n = static_cast<int>(r);
       picks[card][slot] = static_cast<std::int16_t>(n);
       duplicate = false;
+      // Emulate this. QuirkQuickPickOneTwice: slot 1 is never tested.
+      // Emulate this. QuirkQuickPickOldPicks: the other slots are, the later
+      // ones still holding the old picks.
       if (slot >= 2)
         for (int other = 1; other <= 6; ++other)
           if (other != slot && picks[card][other] == n) duplicate = true;
@@ -289,6 +310,8 @@ void RunPlay() {
       if (picks[card][slot] == 0) {
         FillBand();
         WriteMessage(layout::messageText, 14, "A Card Is On Must Have Six Spots");
+        // Emulate this. QuirkCursorShownTwice: shown here and again at the
+        // end; the second show does nothing.
         platform::ShowCursor();
         refused = true;
         break;
@@ -309,6 +332,8 @@ void RunPlay() {
     FillBand();
     FillWinningsBox();
     FillBankBox();
+    // Emulate this. QuirkNoBankCheck: the stake is never compared with the
+    // bank, which may go below zero.
     bank -= bet;
     WriteBank();
     DrawBalls();
@@ -331,12 +356,17 @@ void DrawBalls() {
   using layout::ballY;
   for (int i = 1; i <= 6; ++i) {
     const int restX = layout::BallRestX(i);
-    // Roll in from the right; every position is shown for one frame.
+    // Roll in from the right.
     for (float b = 1; b <= static_cast<float>(layout::rollFrom - restX); b += layout::rollStep) {
       const int x = layout::rollFrom - static_cast<int>(b);
       platform::DrawCircle(x, ballY, ballRadius, 0);
       platform::FloodFill(x, ballY, 0, 0);
+      // MendRollOneFrameAPosition: every position stays on the screen for one
+      // display frame; drawn back to back the roll was invisible.
       platform::ShowFrame();
+      // Emulate this. QuirkBallFillBoundedByBand: the disc is removed by a
+      // fill bounded only by the band's colour; the panels keep that colour
+      // round the band.
       platform::FloodFill(x, ballY, 1, 1);
     }
     platform::DrawCircle(restX, ballY, ballRadius, 0);
@@ -345,6 +375,8 @@ void DrawBalls() {
     int n;
     bool duplicate;
     do {
+      // Emulate this. QuirkReseedEveryDraw: reseeded from the clock for every
+      // attempt.
       platform::Reseed();
       const float r = platform::NextRandom();
       const float v = static_cast<float>(static_cast<double>(r) * 25.0 + 1.0);
@@ -399,7 +431,8 @@ void PayWinnings() {
     prize[k] = matches < 6 ? kPrizes[matches] : jackpot > Money{} ? jackpot : Money{};
   }
   FillBand();
-  // Summed exactly: a jackpot of any size is paid to the last unit.
+  // MendExactPrizeSum: summed exactly in money units, so a jackpot of any
+  // size is paid to the last unit.
   winnings = prize[1] + prize[2] + prize[3] + prize[4];
   if (winnings > Money{})
     WriteMessage(layout::messageText, 2, "Total Won   $" + NumberText(winnings) + "             WOW !");
@@ -407,6 +440,8 @@ void PayWinnings() {
     WriteMessage(layout::messageText, 4, "Ooooh!      Not Again    OOPS!");
   Write(layout::winningsText, captionFont, 2, "  $ " + NumberText(winnings));
   WriteJackpot(0);
+  // Emulate this. QuirkJackpotResetByAmount: the winnings, not six matches,
+  // decide the reset.
   if (winnings >= jackpot) jackpot = kJackpotReset;
   jackpot += kJackpotIncrement;
   WriteJackpot(2);

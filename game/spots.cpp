@@ -16,6 +16,7 @@ void DrawSpot(int card, int number, int outer, int edge, int face) {
   const int left = layout::cardLeft[card] + layout::spotPitchX * (column - 1);
   const int right = left + layout::spotWidth;
   const int top = layout::cardTop[card] + layout::spotPitchY * (row - 1);
+  // Emulate this. QuirkCardOneShortRow: card 1's bottom row ends higher.
   const int bottom = (card == 1 && row == 5) ? layout::cardOneBottom : top + layout::spotHeight;
   spotX[2 * k - 1] = static_cast<std::int16_t>(left);
   spotX[2 * k] = static_cast<std::int16_t>(right);

@@ -200,8 +200,8 @@ const fontb::FontList& CurrentFonts() {
   if (!stamp || !cache.stamp || !(*stamp == *cache.stamp)) {
     cache.stamp.reset();
     cache.fonts.Reset();
-    // The file is opened by the name it was found under: upper-casing the
-    // name first would fail on a case-sensitive file system.
+    // MendFontFileOwnName: the file is opened by the name it was found under;
+    // upper-casing the name first would fail on a case-sensitive file system.
     if (stamp && cache.fonts.AddFontFile(stamp->name) > 0) cache.stamp = stamp;
   }
   cache.folder = folder;

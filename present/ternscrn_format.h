@@ -57,12 +57,13 @@ inline Status ParseHeader(const std::uint8_t* bytes, Header& header) {
   header.segment = Word(bytes + 1);
   header.offset = Word(bytes + 3);
   header.length = Word(bytes + 5);
+  // MendPanelLength: a length over the buffer is refused, not read past.
   if (header.length > kBufferBytes) return Status::kBadFileMode;
   return Status::kOk;
 }
 
-// The L data bytes. An image whose rows need more than L bytes is a bad file:
-// nothing past the data is ever looked at.
+// The L data bytes. MendPanelLength: an image whose rows need more than L
+// bytes is a bad file; nothing past the data is ever looked at.
 inline Status ParseImage(const std::uint8_t* data, std::size_t length, Image& image) {
   if (length < kImageHeadBytes) return Status::kBadFileMode;
   const int w = Word(data);

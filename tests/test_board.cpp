@@ -19,7 +19,7 @@ class Board : public GameTest {
   }
 };
 
-TEST_F(Board, SpotBoundsFollowTheGridWithCardOnesShortBottomRow) {
+TEST_F(Board, QuirkCardOneShortRowInTheSpotBoundsOfTheGrid) {
   for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, 0, 0, 0);
   const struct {
     int k, left, right, top, bottom;
@@ -122,7 +122,30 @@ TEST_F(Board, CardControlsShowTheCardsStateAndPlayItsNotes) {
   EXPECT_EQ(Differences(before, Screen(), 0, 0, 639, 479), 0);
 }
 
-TEST_F(Board, CardOnesOffCaptionStandsLeftOfItsOn) {
+// The colours the card controls show at points where the cards' buttons
+// differ, drawn on a background of colour 9.
+TEST_F(Board, QuirkUnevenButtonsAsEachCardDrawsThem) {
+  platform::FillBox(0, 0, 639, 479, 9);
+  for (int card = 1; card <= 4; ++card) quorva::DrawCardControls(card, -1);
+  const struct {
+    const char* what;
+    int x, y, colour;
+  } probes[] = {
+      // Raised On/Off: outer box from x 20 (266), inner edge, then the face.
+      {"card 1 On/Off, second column: inner edge", 21, 40, 0},
+      {"card 1 On/Off, third column: face", 22, 40, 8},
+      {"card 2 On/Off, second column: face", 267, 40, 8},
+      // Card 3's Quick Pick ends at row 374 and its Wipe Card at 422;
+      // card 4's at 373 and 420.
+      {"card 3 Quick Pick, row 374", 40, 374, 0},
+      {"card 4 Quick Pick, row 374", 290, 374, 9},
+      {"card 3 Wipe Card, row 421", 40, 421, 0},
+      {"card 4 Wipe Card, row 421", 290, 421, 9},
+  };
+  for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.what;
+}
+
+TEST_F(Board, QuirkCardOneOffLeftOfItsOn) {
   const auto offAt = WhatIf([] {
     platform::FillBox(0, 0, 639, 479, 8);
     present::DrawFontText(25, 67, 4, 0, "Off");
@@ -138,7 +161,7 @@ TEST_F(Board, CardOnesOffCaptionStandsLeftOfItsOn) {
   EXPECT_EQ(black, expected);
 }
 
-TEST_F(GameTest, StartUpShowsTheRestingTable) {
+TEST_F(GameTest, QuirkStartUpNotesThenTheRestingTable) {
   WriteBytes(quorva::kJackpotFile, {0xE4, 0x96, 0x98, 0, 0, 0, 0, 0});
   quorva::StartGame();
   EXPECT_EQ(platform::headless::NoteLetters(), "ab" "cdefgc" "cdefgc" "cdefgc");

@@ -105,7 +105,7 @@ TEST_F(Cards, TheStakeFollowsTheNumberOfCardsOn) {
   }
 }
 
-TEST_F(Cards, ASharedColumnActsOnBothSpotsAndTheSecondGetsTheMessage) {
+TEST_F(Cards, QuirkSharedColumnsActOnBothSpotsAndTheSecondGetsTheMessage) {
   SetPicks(1, {6, 7, 8, 9, 10, 0});
   const double t = Now();
   Press(104, 30);  // x 104 lies in spots 1 and 2 of card 1
@@ -114,6 +114,18 @@ TEST_F(Cards, ASharedColumnActsOnBothSpotsAndTheSecondGetsTheMessage) {
   EXPECT_NEAR(Now() - t, 2 * (kPause + 1.0), 1e-9);
   EXPECT_EQ(LabelColour(1, 1), 14);
   EXPECT_EQ(LabelColour(1, 2), 0);
+  const Picture message = WhatIf([] {
+    quorva::Fill(layout::messageBand, 1);
+    Write(layout::spotsFullText, layout::messageFont, 14, "Six Spots Allready Selected !");
+  });
+  EXPECT_EQ(Differences(Screen(), message, layout::messageBand), 0);
+}
+
+TEST_F(Cards, QuirkAllreadyAFullCardRefusesASeventhSpot) {
+  SetPicks(1, {1, 2, 3, 4, 5, 6});
+  PressSpot(1, 20);
+  EXPECT_EQ(PicksOf(1), (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(LabelColour(1, 20), 0);
   const Picture message = WhatIf([] {
     quorva::Fill(layout::messageBand, 1);
     Write(layout::spotsFullText, layout::messageFont, 14, "Six Spots Allready Selected !");
@@ -208,22 +220,30 @@ TEST_F(Cards, QuickPickOverOldPicksTakesThemOffFirst) {
   }
 }
 
-TEST_F(Cards, QuickPickCandidatesOverManyClockReadings) {
-  std::map<int, int> slotOne;
+// Quick picks over old picks 1-6 at many readings of the clock.
+std::vector<std::array<int, 6>> QuickPicksOverManyClockReadings() {
+  std::vector<std::array<int, 6>> all;
   std::uint32_t seed = 12345;
   for (int run = 0; run < 2600; ++run) {
     seed = seed * 1103515245u + 12345u;
     platform::headless::SetTime((seed >> 8) % 8640000 / 100.0);
-    SetPicks(1, {1, 2, 3, 4, 5, 6});
+    for (int slot = 1; slot <= 6; ++slot) quorva::picks[1][slot] = static_cast<std::int16_t>(slot);
     quorva::QuickPick(1);
-    const auto picks = PicksOf(1);
+    std::array<int, 6> picks{};
+    for (int slot = 1; slot <= 6; ++slot) picks[slot - 1] = quorva::picks[1][slot];
+    all.push_back(picks);
+  }
+  return all;
+}
+
+TEST_F(Cards, QuirkQuickPickOneTwiceAsLikelyInTheUntestedFirstSlot) {
+  std::map<int, int> slotOne;
+  for (const auto& picks : QuickPicksOverManyClockReadings()) {
     for (int n : picks) {
       ASSERT_GE(n, 1);
       ASSERT_LE(n, 25);
       ASSERT_EQ(std::count(picks.begin(), picks.end(), n), 1);
     }
-    // Slot 2 is tested against the old picks that slots 3 to 6 still hold.
-    ASSERT_TRUE(picks[1] < 3 || picks[1] > 6) << picks[1];
     ++slotOne[picks[0]];
   }
   // Slot 1 is never tested: 1 comes from [0, 2) of [0, 26), twice as likely.
@@ -235,7 +255,31 @@ TEST_F(Cards, QuickPickCandidatesOverManyClockReadings) {
   for (int n = 2; n <= 25; ++n) EXPECT_GT(slotOne[n], others * 0.6) << n;
 }
 
-TEST_F(Cards, WipePlaysEachCardsNotesOnlyForHeldSlots) {
+TEST_F(Cards, QuirkQuickPickOldPicksKeepSlotTwoOffThreeToSix) {
+  std::map<int, int> slotTwo;
+  for (const auto& picks : QuickPicksOverManyClockReadings()) ++slotTwo[picks[1]];
+  // Slot 2 is tested against the old picks that slots 3 to 6 still hold.
+  for (int n = 3; n <= 6; ++n) EXPECT_EQ(slotTwo[n], 0) << n;
+  // Any other number comes up.
+  for (int n : {1, 2, 7, 15, 25}) EXPECT_GT(slotTwo[n], 30) << n;
+}
+
+// Every candidate follows the clock: the same reading gives the same picks,
+// a reading a hundredth later other ones.
+TEST_F(Cards, QuirkReseedEveryDrawQuickPickFollowsTheClock) {
+  auto pickAt = [](double time) {
+    platform::headless::Reset(time);
+    platform::OpenScreen();
+    SetPicks(1, {});
+    quorva::QuickPick(1);
+    return PicksOf(1);
+  };
+  const auto first = pickAt(40000.00);
+  EXPECT_EQ(pickAt(40000.00), first);
+  EXPECT_NE(pickAt(40000.01), first);
+}
+
+TEST_F(Cards, QuirkCardOneWipeNotesPlayedOnlyForHeldSlots) {
   const struct {
     int card;
     const char* notes;

@@ -293,7 +293,7 @@ TEST_F(FontText, MendOrdinaryFilesOnlyANamedPipeIsNoFontFile) {
   EXPECT_EQ(DrawnHeight(3), 8);
 }
 
-TEST_F(FontText, TheFileIsFoundInAnyCaseAndOpenedByItsOwnName) {
+TEST_F(FontText, MendFontFileOwnNameFoundInAnyCaseAndOpenedByIt) {
   fs::create_directory(folder_.path() / "folder.fon");  // not an ordinary file
   Write("notes.fonts", {1, 2, 3});
   Write("Game Fonts.FoN", NumberedFonts(3));

@@ -82,7 +82,7 @@ TEST_F(Jackpot, ShortFileReadsAsFarAsItGoes) {
             (std::vector<std::uint8_t>{0x10, 0x27, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(Jackpot, LittleEndianTwosComplementBothWays) {
+TEST_F(Jackpot, QuirkJackpotFileFormatLittleEndianTwosComplementBothWays) {
   const struct {
     std::vector<std::uint8_t> bytes;
     std::int64_t units;

@@ -30,7 +30,7 @@ TEST_F(MainLoop, ButtonRegionsHoldTheirBoundsInclusive) {
   }
 }
 
-TEST_F(MainLoop, EveryRegionStartsItsOwnAction) {
+TEST_F(MainLoop, QuirkUnevenRegionsEachStartTheirOwnAction) {
   // Cards 2 to 4 switch on at their On/Off regions' far corners.
   Press(311, 67);
   Press(23, 282);
@@ -64,7 +64,7 @@ TEST_F(MainLoop, PressesBetweenTwoPollsActAsOneAtThePolledPosition) {
   EXPECT_EQ(platform::headless::NoteLetters(), "ab");
 }
 
-TEST_F(MainLoop, PressesDuringAnActionActAsOneAtTheNextTurn) {
+TEST_F(MainLoop, QuirkPressesActAsOneAtTheNextTurn) {
   const double t = Now();
   ScriptPress(40, 90, t);          // card 1 Quick Pick: about 9 s of notes and pauses
   ScriptPress(280, 30, t + 2.0);   // card 2 On/Off, during the quick pick
@@ -78,7 +78,7 @@ TEST_F(MainLoop, PressesDuringAnActionActAsOneAtTheNextTurn) {
   EXPECT_EQ(quorva::leftPresses, 2);
 }
 
-TEST_F(MainLoop, RightPressDoesNothingNotEvenClearTheBand) {
+TEST_F(MainLoop, QuirkRightButtonIgnoredNotEvenToClearTheBand) {
   Write(quorva::layout::spotsFullText, quorva::layout::messageFont, 14,
         "Six Spots Allready Selected !");
   const Picture before = Screen();
@@ -88,10 +88,16 @@ TEST_F(MainLoop, RightPressDoesNothingNotEvenClearTheBand) {
   quorva::MainLoopTurn();
   EXPECT_EQ(Differences(before, Screen(), 0, 0, 639, 479), 0);
   EXPECT_EQ(quorva::cardOn[1], -1);
-  // A left press on nothing clears the message.
-  Press(600, 300);
+  EXPECT_EQ(quorva::leftPresses, 0);
+}
+
+TEST_F(MainLoop, QuirkEveryPressClearsTheBandEvenOnNothing) {
+  Write(quorva::layout::spotsFullText, quorva::layout::messageFont, 14,
+        "Six Spots Allready Selected !");
+  ASSERT_LT(CountIn(quorva::layout::messageBand, 1), 490 * 59);
+  Press(600, 300);  // beside the cards, below the Play button
   EXPECT_EQ(CountIn(quorva::layout::messageBand, 1), 490 * 59);
-  EXPECT_TRUE(platform::headless::CursorLog().size() == 2u);  // card 1's spot test only
+  EXPECT_EQ(platform::headless::CursorLog().size(), 2u);  // card 1's spot test only
 }
 
 TEST_F(MainLoop, EachTurnTakesOneKeyAndOnlyEscapeEnds) {
@@ -103,7 +109,7 @@ TEST_F(MainLoop, EachTurnTakesOneKeyAndOnlyEscapeEnds) {
   EXPECT_FALSE(quorva::MainLoopTurn());
 }
 
-TEST_F(MainLoop, EscapeDuringAnActionCutsItsPausesThenTheJackpotIsSaved) {
+TEST_F(MainLoop, QuirkKeyCutsPausesEscapeDuringAnActionThenTheJackpotIsSaved) {
   const double t = Now();
   ScriptPress(40, 90, t);                   // card 1 Quick Pick
   ScriptKey(platform::kEscape, t + 4.0);    // during pass 2

@@ -15,7 +15,7 @@ using quorva::NumberText;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-TEST(NumberText, WritesAmountsExactly) {
+TEST(NumberText, QuirkPlainAmountsWrittenExactly) {
   const struct {
     std::int64_t units;
     const char* text;
@@ -50,7 +50,7 @@ TEST(Money, AddsAndSubtractsExactly) {
   EXPECT_EQ(Money{kMax - 1} + Money{1}, Money{kMax});
 }
 
-TEST(Money, OutOfRangeStopsWithOverflow) {
+TEST(Money, QuirkMoneyOverflowStopsTheGame) {
   platform::headless::Reset();
   for (auto op : {+[] { (void)(Money{kMax} + Money{1}); }, +[] { (void)(Money{kMin} - Money{1}); },
                   +[] { (void)(Money{kMin} + Money{-1}); }}) {

@@ -178,6 +178,7 @@ struct Failure {
   int panel;  // 0, 1, 2: the file that is wrong; the others are fine
   std::function<void(const char* file)> make;
   const char* error;
+  bool length = false;  // a length the file does not live up to (MendPanelLength)
 };
 
 std::vector<Failure> Failures() {
@@ -206,11 +207,11 @@ std::vector<Failure> Failures() {
       {"empty file", 0, with({}), "Bad file mode"},
       {"header cut short", 2, with({0xFD, 0, 0, 0, 0}), "Bad file mode"},
       {"file shorter than 7 + L", 0, with(shortOfL), "Bad file mode"},
-      {"L above 60000", 1, with(overBuffer), "Bad file mode"},
-      {"L of 65535", 2, with(maxLength), "Bad file mode"},
-      {"rows past L", 0, with(rowsPastL), "Bad file mode"},
-      {"L too small for the size", 2, with(noSize), "Bad file mode"},
-      {"rows past L, huge hgt", 1, with(hugeRows), "Bad file mode"},
+      {"L above 60000", 1, with(overBuffer), "Bad file mode", true},
+      {"L of 65535", 2, with(maxLength), "Bad file mode", true},
+      {"rows past L", 0, with(rowsPastL), "Bad file mode", true},
+      {"L too small for the size", 2, with(noSize), "Bad file mode", true},
+      {"rows past L, huge hgt", 1, with(hugeRows), "Bad file mode", true},
       {"too wide at its corner", 2, with(Solid(147, 1, 1)), "Illegal function call"},
       {"left panel too wide", 0, with(Solid(640, 1, 1)), "Illegal function call"},
       {"too tall", 1, with(Solid(8, 480, 1)), "Illegal function call"},
@@ -219,8 +220,15 @@ std::vector<Failure> Failures() {
   };
 }
 
-TEST_F(Panels, EachFailureStopsWithItsText) {
+class PanelsFailing : public Panels {
+ protected:
+  // Loads with each failure of the list that `length` selects.
+  static void ExpectEachFailure(bool length);
+};
+
+void PanelsFailing::ExpectEachFailure(bool length) {
   for (const Failure& failure : Failures()) {
+    if (failure.length != length) continue;
     SCOPED_TRACE(failure.name);
     for (const char* f : kFiles) fs::remove_all(f);
     for (int i = 0; i < 3; ++i)
@@ -235,6 +243,12 @@ TEST_F(Panels, EachFailureStopsWithItsText) {
     EXPECT_EQ(ended->module, "ternscrn");
     EXPECT_EQ(ended->status, 1);
   }
+}
+
+TEST_F(PanelsFailing, EachFailureStopsWithItsText) { ExpectEachFailure(false); }
+
+TEST_F(PanelsFailing, MendPanelLengthOverTheBufferOrShortOfTheRowsIsABadFile) {
+  ExpectEachFailure(true);
 }
 
 // The first failure ends the load: a later panel is never opened, so its own

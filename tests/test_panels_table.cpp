@@ -84,7 +84,7 @@ TEST_F(Table, SpotsControlsAndPlayButtonAreAsTheGameDrawsThem) {
 }
 
 // The amounts as they stand before the first press, each on a black box.
-TEST_F(Table, AmountBoxesAreBlackAndShowTheStartValues) {
+TEST_F(Table, QuirkNoStartTextsTheAmountBoxesShowTheStartValuesOnBlack) {
   auto write = [](layout::Point at, int font, int colour, const std::string& text) {
     present::DrawFontText(at.x, at.y, font, colour, text);
   };
@@ -108,7 +108,7 @@ TEST_F(Table, AmountBoxesAreBlackAndShowTheStartValues) {
 // Every position of every rolling ball, the balls at rest with their numbers,
 // and the messages: all of it goes again with the band fill or the ball's own
 // fill, leaving the band as it was.
-TEST_F(Table, BallsAndMessagesLeaveTheBandAsItWas) {
+TEST_F(Table, QuirkBallFillBoundedByBandBallsAndMessagesLeaveTheBandAsItWas) {
   const layout::Box& room = layout::ballRoom;
   for (int x = room.x1; x <= room.x2; ++x)
     for (int y = room.y1; y <= room.y2; ++y) ASSERT_EQ(Resting(x, y), 1) << x << ", " << y;

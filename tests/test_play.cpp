@@ -18,6 +18,15 @@ using quorva::Money;
 namespace layout = quorva::layout;
 using layout::captionFont;
 
+// One payout: the cards' picks, the drawn numbers, and what they pay.
+struct Payout {
+  std::int64_t jackpot;
+  std::vector<std::array<int, 6>> cards;
+  std::array<int, 6> drawn;
+  std::int64_t winnings;
+  std::int64_t jackpotAfter;
+};
+
 class Play : public GameTest {
  protected:
   void SetUp() override {
@@ -50,6 +59,7 @@ class Play : public GameTest {
     });
     return Differences(Screen(), expected, box);
   }
+  void ExpectPayouts(const std::vector<Payout>& cases);
   // Records the six numbers of every play, read at the first replay note.
   void RecordDraws(std::vector<std::array<int, 6>>& draws) {
     OnWait([&draws](Wait w, std::string_view notes) {
@@ -96,6 +106,26 @@ TEST_F(Play, RefusedPlaysChangeNothingAndGiveOneMessage) {
   }
 }
 
+// A card without six picks shows the cursor in the refusal and again at the
+// end; the counter ignores the second show. No card on: one show.
+TEST_F(Play, QuirkCursorShownTwiceWhenACardLacksPicks) {
+  const struct {
+    bool cardOn;
+    std::vector<bool> shows;  // each change of the counter: true a show
+  } cases[] = {{true, {false, true, true}}, {false, {false, true}}};
+  for (const auto& c : cases) {
+    quorva::cardOn[1] = c.cardOn ? -1 : 0;
+    platform::headless::ClearCursorLog();
+    quorva::RunPlay();
+    const auto& log = platform::headless::CursorLog();
+    std::vector<bool> shows;
+    for (const auto& entry : log) shows.push_back(entry.show);
+    EXPECT_EQ(shows, c.shows) << c.cardOn;
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.back().visible);
+  }
+}
+
 TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   quorva::jackpot = Money::Cents(100000);
@@ -126,7 +156,7 @@ TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   }
 }
 
-TEST_F(Play, BallsRollInFromTheRightOneFrameAPosition) {
+TEST_F(Play, MendRollOneFrameAPositionBallsRollInFromTheRight) {
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   std::vector<int> centres;
   OnWait([&](Wait w, std::string_view) {
@@ -216,23 +246,7 @@ TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
   for (std::size_t h = 0; h < 2 * hits; ++h) EXPECT_EQ(greens[h], greens[h + 2 * hits]);
 }
 
-TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
-  const struct {
-    std::int64_t jackpot;
-    std::vector<std::array<int, 6>> cards;
-    std::array<int, 6> drawn;
-    std::int64_t winnings;
-    std::int64_t jackpotAfter;
-  } cases[] = {
-      {123456700, {{1, 2, 3, 4, 5, 6}}, {6, 5, 4, 3, 2, 1}, 123456700, 10000100},
-      {123456700, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 6}, 246913400, 10000100},
-      {500000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 25}, 750000, 10000100},
-      {0, {{1, 2, 3, 4, 5, 6}}, {20, 21, 22, 23, 24, 25}, 0, 10000100},
-      {10000000, {{1, 2, 3, 4, 5, 6}}, {1, 21, 22, 23, 24, 25}, 0, 10000100},
-      {20000000, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {1, 2, 7, 8, 9, 25}, 20000, 20000100},
-      {20000000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 24, 25}, 87500, 20000100},
-      {-50000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 20, 21, 22, 23}, 5000, 10000100},
-  };
+void Play::ExpectPayouts(const std::vector<Payout>& cases) {
   for (const auto& c : cases) {
     for (int card = 1; card <= 4; ++card) {
       quorva::cardOn[card] = 0;
@@ -262,6 +276,32 @@ TEST_F(Play, PayoutFollowsThePrizeTableAndTheJackpotRules) {
               0)
         << c.jackpot;
   }
+}
+
+TEST_F(Play, PayoutFollowsThePrizeTable) {
+  ExpectPayouts({
+      {10000000, {{1, 2, 3, 4, 5, 6}}, {1, 21, 22, 23, 24, 25}, 0, 10000100},
+      {20000000, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {1, 2, 7, 8, 9, 25}, 20000, 20000100},
+      {20000000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 24, 25}, 87500, 20000100},
+  });
+}
+
+TEST_F(Play, QuirkJackpotResetByAmountWithOrWithoutSixMatches) {
+  ExpectPayouts({
+      {500000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 25}, 750000, 10000100},  // five matches
+      {0, {{1, 2, 3, 4, 5, 6}}, {20, 21, 22, 23, 24, 25}, 0, 10000100},       // nothing won
+      {-50000, {{1, 2, 3, 4, 5, 6}}, {1, 2, 20, 21, 22, 23}, 5000, 10000100},
+  });
+}
+
+// Six matches pay the jackpot to the last unit, also above 1638.40, where
+// single precision loses the hundredths, and on two cards twice.
+TEST_F(Play, MendExactPrizeSumPaysTheJackpotShownToTheUnit) {
+  ExpectPayouts({
+      {123456700, {{1, 2, 3, 4, 5, 6}}, {6, 5, 4, 3, 2, 1}, 123456700, 10000100},
+      {123456700, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 6}, 246913400, 10000100},
+      {16384100, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {1, 2, 3, 4, 5, 6}, 16384100, 10000100},
+  });
 }
 
 // Six matches with a jackpot not above zero pay nothing: no red-message win
@@ -294,7 +334,7 @@ TEST_F(Play, MendNoNegativeJackpotPrizeSixMatchesNeverTakeMoney) {
   }
 }
 
-TEST_F(Play, BankTextShowsTheStakeTakenDuringTheDraw) {
+TEST_F(Play, QuirkNoBankCheckTheBankShowsBelowZeroDuringTheDraw) {
   Press(280, 40);  // card 2 on: the stake is 1.00
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   SetPicks(2, {7, 8, 9, 10, 11, 12});

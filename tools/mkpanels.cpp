@@ -180,7 +180,8 @@ void DrawCardNumbers() {
 }
 
 // The message band and the room round it that a rolling ball's fill may
-// reach, both in the band's colour, in a frame that stays outside them.
+// reach, both in the band's colour, in a frame that stays outside them
+// (QuirkBallFillBoundedByBand).
 void DrawBand() {
   const layout::Box& room = layout::ballRoom;
   FillBox(room.x1, room.y1 - 3, room.x2 + 2, room.y2 + 3, kLightBlue);
@@ -247,7 +248,8 @@ void DrawConsole(int amountHeight, int jackpotHeight) {
     LeftAt(t, box.x1 - 1, edgeTop - 2 - t.ink.height(), kLightCyan);
   };
 
-  // The bank, and the amount the game starts with.
+  // The bank, and the amount the game starts with (QuirkNoStartTexts: the
+  // game writes neither it nor the bet before the first press).
   const Text bank = Prepare(small, "Bank");
   name(bank, layout::bankBox, display(layout::bankBox, layout::bankText));
   present::DrawFontText(layout::bankText.x, layout::bankText.y, captionFont, kGreen,
