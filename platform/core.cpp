@@ -271,6 +271,8 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
 
 }  // namespace
 
+// MendIterativeFloodFill: spans on a list of its own, not recursion, so no
+// fill can overflow the stack.
 void FloodFill(int x, int y, int fill, int border) {
   if (!core::OnScreen(x, y)) return;
   const std::uint8_t fillColour = core::Colour(fill);

@@ -114,6 +114,9 @@ void MoveMouse(int x, int y) {
 
 void PressLeft() { ++leftPresses; }
 
+// MendCloseActsAsEscape: closing the window or a signal is Escape typed at
+// once, with the running action's remaining pauses and notes cut, so the
+// game still ends by saving its jackpot.
 void Close() {
   if (closing) return;
   closing = true;
@@ -204,6 +207,8 @@ void Pause(int seconds) {
   core::Watch(Wait::kPause);
   core::Present();
   core::Poll(Wait::kPause);
+  // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
+  // short and stays there, so it cuts every later pause of the action too.
   if (closing || !keys.empty()) return;
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
@@ -245,7 +250,7 @@ void ReadMouse(int& x, int& y) {
   core::RequireOpen();
   core::Present();
   core::Poll(Wait::kIdle);
-  // Nothing to do: sleep until the player does something.
+  // MendIdleWait: nothing to do, so sleep until the player does something.
   if (!closing && core::leftPresses == 0 && keys.empty()) core::Deliver(Wait::kIdle, kForever);
   x = core::mouseX;
   y = core::mouseY;

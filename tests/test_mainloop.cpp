@@ -1,5 +1,6 @@
 // The main loop: where presses land, how many count, which keys end it.
 #include "game_fixture.h"
+#include "platform/core.h"
 #include "present/pfnts.h"
 
 namespace {
@@ -126,6 +127,38 @@ TEST_F(MainLoop, QuirkKeyCutsPausesEscapeDuringAnActionThenTheJackpotIsSaved) {
   EXPECT_LT(elapsed, 6 * 0.5 + 6 * 0.5 + 2 * 18 / 18.2 + 0.01);
   EXPECT_EQ(fs::file_size(quorva::kJackpotFile), 8u);
   EXPECT_FALSE(platform::headless::CursorLog().back().visible);
+}
+
+// A turn with nothing to do sleeps until the player does something: the one
+// turn takes the press scripted far ahead.
+TEST_F(MainLoop, MendIdleWaitOneTurnSleepsUntilTheNextPress) {
+  const double t = Now();
+  ScriptPress(280, 30, t + 100.0);  // card 2 On/Off
+  EXPECT_TRUE(quorva::MainLoopTurn());
+  EXPECT_EQ(quorva::cardOn[2], -1);
+  EXPECT_GE(Now(), t + 100.0);
+}
+
+// Closing the window (or SIGINT, SIGTERM) in the middle of a quick pick: the
+// quick pick completes without its remaining pauses and notes, the loop ends
+// and the jackpot is saved.
+TEST_F(MainLoop, MendCloseActsAsEscapeCutsTheActionAndSavesTheJackpot) {
+  const double t = Now();
+  int pauses = 0;
+  platform::headless::OnWait([&pauses](platform::headless::Wait w, std::string_view) {
+    if (w == platform::headless::Wait::kPause && ++pauses == 1) platform::core::Close();
+  });
+  ScriptPress(40, 90, t);  // card 1 Quick Pick: about 9 s of notes and pauses
+  quorva::jackpot = quorva::Money{10000100};
+  const auto ended = EndOf([] {
+    quorva::MainLoop();
+    quorva::QuitGame();
+  });
+  EXPECT_EQ(ended.status, 0);
+  for (int slot = 1; slot <= 6; ++slot) EXPECT_GT(quorva::picks[1][slot], 0);
+  EXPECT_LT(Now() - t, 6 * 0.5 + 1.0);  // the first pass's notes and no more than one pause
+  EXPECT_EQ(ReadBytes(quorva::kJackpotFile),
+            (std::vector<std::uint8_t>{0xE4, 0x96, 0x98, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(MainLoop, QuitSavesTheJackpotAfterHidingTheCursor) {

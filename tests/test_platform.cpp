@@ -115,7 +115,7 @@ TEST_F(Platform, FloodFillIsFourConnected) {
   EXPECT_EQ(GetPixel(10, 10), 3);
 }
 
-TEST_F(Platform, FloodFillWithAnotherFillThanBorderEnds) {
+TEST_F(Platform, MendIterativeFloodFillOverTheWholeScreenEnds) {
   platform::FillBox(10, 10, 20, 20, 6);
   platform::FloodFill(15, 15, 2, 4);  // no border colour anywhere: whole screen
   EXPECT_EQ(Count(2), 640 * 480);
