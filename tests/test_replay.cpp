@@ -26,6 +26,13 @@ struct Outcome {
   std::vector<std::uint8_t> jackpot;
 };
 
+// The jackpot file's 8 bytes as units.
+std::int64_t Units(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t value = 0;
+  for (std::size_t i = bytes.size() >= 8 ? 8 : 0; i-- > 0;) value = (value << 8) | bytes[i];
+  return static_cast<std::int64_t>(value);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -173,43 +180,56 @@ TEST_F(Replay, ACutOffRecordingReplaysToItsLastWholeLine) {
   // the button painted so again, the last picture is the one it told.
   quorva::DrawPlayButtonPressed();
   EXPECT_EQ(recording::PictureDigest(platform::Pixels()), line.standing.picture);
-  std::int64_t jackpot = 0;
-  for (int i = 7; i >= 0; --i) jackpot = (jackpot << 8) | replayed.jackpot[static_cast<std::size_t>(i)];
-  EXPECT_EQ(jackpot, line.standing.jackpot);
+  EXPECT_EQ(Units(replayed.jackpot), line.standing.jackpot);
 }
 
-TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothing) {
-  const int firstPlay = LineOf("check", 2);
-  // The first clock reading of that play's draw: the press on Play, then
-  // the balls' readings.
-  int clock = firstPlay;
-  while (clock > 1 && session_[static_cast<std::size_t>(clock) - 2].rfind("clock ", 0) == 0) --clock;
+// A play is saved only after its standing matched the recording's, so the
+// jackpot file a parted replay leaves is the session's as it stood at the last
+// check that matched: before any play, the file as it was.
+TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
+  const int firstPlay = LineOf("check", 2), secondPlay = LineOf("check", 3);
+  // The first clock reading of a play's draw: the balls' readings come
+  // right before its check line.
+  auto firstClock = [&](int check) {
+    while (check > 1 && session_[static_cast<std::size_t>(check) - 2].rfind("clock ", 0) == 0) --check;
+    return check;
+  };
+  auto changeClock = [](std::vector<std::string>& lines, int number) {
+    std::string& l = lines[static_cast<std::size_t>(number) - 1];
+    ASSERT_EQ(l.rfind("clock ", 0), 0u) << l;
+    l.back() = l.back() == '9' ? '0' : static_cast<char>(l.back() + 1);
+  };
+  recording::Line afterFirst;
+  std::string why;
+  ASSERT_TRUE(recording::Parse(session_[static_cast<std::size_t>(firstPlay) - 1], afterFirst, why));
   const struct {
     const char* name;
     std::function<void(std::vector<std::string>&)> spoil;
     int firstLine, lastLine;  // where the message may point
-    const char* says;
+    std::string says;
+    std::int64_t jackpot;     // what the jackpot file holds afterwards
   } cases[] = {
-      {"a clock reading changed by hand",
-       [&](std::vector<std::string>& lines) {
-         std::string& l = lines[static_cast<std::size_t>(clock) - 1];
-         l.back() = l.back() == '9' ? '0' : static_cast<char>(l.back() + 1);
-       },
-       clock, firstPlay, ""},
+      {"a clock reading of the first play changed by hand",
+       [&](std::vector<std::string>& lines) { changeClock(lines, firstClock(firstPlay)); },
+       firstClock(firstPlay), firstPlay, "", kStartJackpot},
+      {"a clock reading of the second play changed by hand",
+       [&](std::vector<std::string>& lines) { changeClock(lines, firstClock(secondPlay)); },
+       firstClock(secondPlay), secondPlay, "they last agreed at line " + std::to_string(firstPlay),
+       afterFirst.standing.jackpot},
       {"another version", [](std::vector<std::string>& lines) { lines[0] = "quorva recording 2"; }, 1,
-       1, "a recording of version 2; this game reads version 1"},
+       1, "a recording of version 2; this game reads version 1", kStartJackpot},
       {"a line it cannot read", [](std::vector<std::string>& lines) { lines[3] += " 7"; }, 4, 4,
-       "cannot read"},
+       "cannot read", kStartJackpot},
       {"another jackpot at the start",
        [](std::vector<std::string>& lines) {
          lines[1].replace(lines[1].find("jackpot 2500.0000"), 17, "jackpot 2400.0000");
        },
-       2, 2, "jackpot 2500.0000 (recorded 2400.0000); they never agreed"},
+       2, 2, "jackpot 2500.0000 (recorded 2400.0000); they never agreed", kStartJackpot},
       {"a press taken out",
        [&](std::vector<std::string>& lines) {
          lines.erase(lines.begin() + LineOf("press", 3) - 1);  // card 2 stays off
        },
-       LineOf("press", 3), firstPlay, ""},
+       LineOf("press", 3), firstPlay, "", kStartJackpot},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = session_;
@@ -223,7 +243,7 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothing) {
     EXPECT_GE(named, c.firstLine) << c.name << ": " << printed;
     EXPECT_LE(named, c.lastLine) << c.name << ": " << printed;
     EXPECT_NE(printed.find(c.says), std::string::npos) << c.name << ": " << printed;
-    EXPECT_EQ(replayed.jackpot, startJackpot_) << c.name;
+    EXPECT_EQ(Units(replayed.jackpot), c.jackpot) << c.name;
     EXPECT_FALSE(fs::exists("last.png")) << c.name;
     EXPECT_FALSE(fs::exists("notes.txt")) << c.name;
   }
