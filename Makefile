@@ -34,8 +34,13 @@ test-sanitize: build-sanitize
 
 test: test-plain test-sanitize
 
+# The game's own work on the headless machine; the window's presents and
+# roll at scales 1, 2 and 4 in a virtual X server large enough for scale 4;
+# the idle table beside a bare SDL window.
 bench: build
 	$(BUILD)/bench/quorva_bench
+	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2600x2000x24" $(BUILD)/bench/quorva_bench_window
+	bench/idle_cpu.sh $(BUILD)/game/quorva data $(BUILD)/bench/quorva_bare_window
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

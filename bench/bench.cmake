@@ -7,4 +7,12 @@ if(QUORVA_SDL)
   target_sources(quorva_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/bench_replay.cpp)
   target_compile_definitions(quorva_bench PRIVATE QUORVA_PROGRAM="$<TARGET_FILE:quorva>")
   add_dependencies(quorva_bench quorva)
+
+  # The yardstick of idle_cpu.sh: a bare window waiting for events.
+  add_executable(quorva_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp)
+  target_link_libraries(quorva_bare_window PRIVATE PkgConfig::SDL2)
+
+  # The window's presents and roll at scales 1, 2 and 4 (in an X server).
+  add_executable(quorva_bench_window ${CMAKE_CURRENT_SOURCE_DIR}/bench_window.cpp)
+  target_link_libraries(quorva_bench_window PRIVATE quorva_game quorva_sdl benchmark::benchmark)
 endif()

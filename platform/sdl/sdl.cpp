@@ -25,6 +25,7 @@
 
 #include "platform/core.h"
 #include "platform/png.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/signals.h"
 
 namespace platform {
@@ -436,6 +437,8 @@ const Backend kWindow = {
 }  // namespace
 
 const Backend& MachineBackend() { return kWindow; }
+
+SDL_Window* sdl::Window() { return win.window; }
 
 }  // namespace platform
 
