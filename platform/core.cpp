@@ -171,18 +171,23 @@ const std::uint8_t* Pixels() { return framebuffer; }
 
 void DrawCircle(int cx, int cy, double radius, int colour) {
   const int r = static_cast<int>(std::lround(std::fabs(radius)));
+  const std::uint8_t c = core::Colour(colour);
+  auto plot = [c](int px, int py) {
+    if (core::OnScreen(px, py)) framebuffer[py * kScreenWidth + px] = c;
+  };
+  core::MarkChanged(cx - r, cy - r, cx + r, cy + r);
   int x = r;
   int y = 0;
   int err = 1 - r;
   while (x >= y) {
-    PlotPixel(cx + x, cy + y, colour);
-    PlotPixel(cx + y, cy + x, colour);
-    PlotPixel(cx - y, cy + x, colour);
-    PlotPixel(cx - x, cy + y, colour);
-    PlotPixel(cx - x, cy - y, colour);
-    PlotPixel(cx - y, cy - x, colour);
-    PlotPixel(cx + y, cy - x, colour);
-    PlotPixel(cx + x, cy - y, colour);
+    plot(cx + x, cy + y);
+    plot(cx + y, cy + x);
+    plot(cx - y, cy + x);
+    plot(cx - x, cy + y);
+    plot(cx - x, cy - y);
+    plot(cx - y, cy - x);
+    plot(cx + y, cy - x);
+    plot(cx + x, cy - y);
     ++y;
     if (err < 0) {
       err += 2 * y + 1;
@@ -220,6 +225,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
   stack.clear();
   stack.push_back({x0, y0, 1, x0, x0});
   bool first = true;
+  int minX = x0, maxX = x0, minY = y0, maxY = y0;  // what the fill changed
   // Pushes a seed for every run of open pixels of row y in [from, to].
   auto scan = [&](int y, int from, int to, int dy, int left, int right) {
     if (y < 0 || y >= kScreenHeight || from > to) return;
@@ -255,7 +261,10 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
     }
     const auto length = static_cast<std::size_t>(right - left + 1);
     std::memset(row + left, fillColour, length);
-    core::MarkChanged(left, s.y, right, s.y);
+    minX = std::min(minX, left);
+    maxX = std::max(maxX, right);
+    minY = std::min(minY, s.y);
+    maxY = std::max(maxY, s.y);
     if constexpr (kVisited) std::memset(visited + (row - fb) + left, 1, length);
     // Onwards, the whole span; back towards the parent, only past its ends.
     scan(s.y + s.dy, left, right, s.dy, left, right);
@@ -267,6 +276,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
       scan(s.y - s.dy, s.parentRight + 1, right, -s.dy, left, right);
     }
   }
+  core::MarkChanged(minX, minY, maxX, maxY);
 }
 
 }  // namespace
