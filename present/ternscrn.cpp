@@ -20,16 +20,8 @@ namespace {
 
 constexpr const char* kModule = "ternscrn";
 
-struct Panel {
-  const char* file;
-  int x, y;
-};
-
-constexpr Panel kPanels[3] = {
-    {"tern.scr", 1, 1},
-    {"ternone.scr", 249, 1},
-    {"terntwo.scr", 494, 1},
-};
+using Panel = panel::Place;
+constexpr const Panel (&kPanels)[3] = panel::kPlaces;
 
 [[noreturn]] void Fail(const char* error) { platform::Fatal(error, kModule); }
 

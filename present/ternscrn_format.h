@@ -25,6 +25,18 @@ inline constexpr std::size_t kBufferBytes = 60000;
 inline constexpr std::uint8_t kSignature = 0xFD;
 inline constexpr std::size_t kImageHeadBytes = 4;  // w and hgt
 
+// The three panels and where the game shows them, side by side from the
+// left; each reaches to the next one's column, the last to the screen's edge.
+struct Place {
+  const char* file;
+  int x, y;
+};
+inline constexpr Place kPlaces[3] = {
+    {"tern.scr", 1, 1},
+    {"ternone.scr", 249, 1},
+    {"terntwo.scr", 494, 1},
+};
+
 enum class Status { kOk, kBadFileMode };
 
 struct Header {

@@ -330,12 +330,19 @@ void DrawTable(int amountHeight, int jackpotHeight) {
 
 // --- the files ----------------------------------------------------------------
 
+// The picture cut where the game shows the panels: each from its place to
+// the next one's column, the last to the screen's edge, rows 1 to 479.
 struct Cut {
   const char* file;
   int x, w;
 };
-constexpr Cut kCuts[3] = {{"tern.scr", 1, 248}, {"ternone.scr", 249, 245}, {"terntwo.scr", 494, 146}};
-constexpr int kTop = 1, kRows = 479;
+constexpr Cut CutAt(int i) {
+  const auto& places = present::panel::kPlaces;
+  const int end = i < 2 ? places[i + 1].x : platform::kScreenWidth;
+  return {places[i].file, places[i].x, end - places[i].x};
+}
+constexpr Cut kCuts[3] = {CutAt(0), CutAt(1), CutAt(2)};
+constexpr int kTop = present::panel::kPlaces[0].y, kRows = platform::kScreenHeight - kTop;
 
 bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
