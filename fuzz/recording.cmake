@@ -20,6 +20,7 @@ file(WRITE ${recording_seeds}/session.txt
   "clock 5 36020.00\n"
   "check 5 balls 3 17 22 5 9 12 bank 99.5000 winnings 0.5000 jackpot 2500.0100 picture 00000000deadbeef\n"
   "key 7 120\n"
+  "close 8 0\n"
   "key 8 27\n"
   "end 8 picture 00000000deadbeef\n")
 

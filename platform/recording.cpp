@@ -25,6 +25,7 @@ const char* KindName(Kind kind) {
     case Kind::kKey: return "key";
     case Kind::kCheck: return "check";
     case Kind::kEnd: return "end";
+    case Kind::kClose: return "close";
   }
   return "?";
 }
@@ -38,6 +39,7 @@ const char* KindWhat(Kind kind) {
     case Kind::kKey: return "a key";
     case Kind::kCheck: return "its standing";
     case Kind::kEnd: return "its end";
+    case Kind::kClose: return "the window's close";
   }
   return "?";
 }
@@ -153,6 +155,7 @@ std::string Format(const Line& line) {
       break;
     case Kind::kPress:
     case Kind::kKey:
+    case Kind::kClose:
       text += ' ' + std::to_string(line.a);
       break;
     case Kind::kCheck: {
@@ -178,7 +181,7 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
   }
   line = Line{};
   static const Kind kKinds[] = {Kind::kClock, Kind::kMouse, Kind::kPress,
-                                Kind::kKey,   Kind::kCheck, Kind::kEnd};
+                                Kind::kKey,   Kind::kCheck, Kind::kEnd, Kind::kClose};
   bool known = false;
   for (Kind kind : kKinds)
     if (f[0] == KindName(kind)) {
@@ -189,7 +192,7 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
     why = "unknown event \"" + std::string(f[0].substr(0, 20)) + "\"";
     return false;
   }
-  static constexpr std::size_t kFieldCounts[] = {3, 4, 3, 3, 17, 4};
+  static constexpr std::size_t kFieldCounts[] = {3, 4, 3, 3, 17, 4, 3};
   const std::size_t want = kFieldCounts[static_cast<int>(line.kind)];
   if (f.size() != want) {
     why = std::string("a ") + KindName(line.kind) + " line has " + std::to_string(want) +
@@ -221,6 +224,9 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
       return true;
     case Kind::kKey:
       if (!WholeIn(f[2], 0, kMaxKey, line.a)) return bad("the key code is not 0 to 65535");
+      return true;
+    case Kind::kClose:
+      if (!WholeIn(f[2], 0, 2147483647, line.a)) return bad("the step is not a whole number");
       return true;
     case Kind::kCheck: {
       Standing& s = line.standing;
@@ -398,6 +404,13 @@ void Recorder::Check(const Standing& standing) {
   Put(line);
 }
 
+void Recorder::Closed(int step) {
+  Line line;
+  line.kind = Kind::kClose;
+  line.a = step;
+  Put(line);
+}
+
 void Recorder::End(std::uint64_t picture) {
   Line line;
   line.kind = Kind::kEnd;
@@ -523,6 +536,21 @@ void Player::Check(const Standing& standing) {
   what += agreedAt_ > 1 ? "; they last agreed at line " + std::to_string(agreedAt_)
                         : "; they never agreed";
   Fail(line->number, what);
+}
+
+bool Player::CloseAt(int step) {
+  if (Failed()) return false;
+  const Line* line = PeekAt(Kind::kClose);
+  if (!line) return false;
+  if (line->a == step) {
+    ++next_;
+    return true;
+  }
+  if (line->a < step)
+    Fail(line->number, "the session's window closed at step " + std::to_string(line->a) + " of turn " +
+                           std::to_string(turn_) + ", but the game went on to step " +
+                           std::to_string(step));
+  return false;
 }
 
 void Player::End(std::uint64_t picture) {

@@ -27,12 +27,13 @@ struct Standing {
   friend bool operator==(const Standing&, const Standing&) = default;
 };
 
-enum class Kind { kClock, kMouse, kPress, kKey, kCheck, kEnd };
+enum class Kind { kClock, kMouse, kPress, kKey, kCheck, kEnd, kClose };
 
 struct Line {
   Kind kind = Kind::kClock;
   std::int64_t turn = 0;
-  std::int32_t a = 0, b = 0;  // clock: hundredths; mouse: x, y; press: count; key: code
+  // clock: hundredths; mouse: x, y; press: count; key: code; close: step
+  std::int32_t a = 0, b = 0;
   Standing standing;          // check; end: only the picture
   int number = 0;             // the line's number in its file, counting the header as 1
   friend bool operator==(const Line& l, const Line& r) {
@@ -81,6 +82,9 @@ class Recorder {
   void Presses(int count);
   void Key(int code);  // kNoKey (-1) brings nothing
   void Check(const Standing& standing);
+  // The window was closed (or a signal asked for it) after `step` steps of
+  // this turn: see Player::CloseAt.
+  void Closed(int step);
   // The game ended with this picture; closes the file.
   void End(std::uint64_t picture);
   void Close();
@@ -108,6 +112,10 @@ class Player {
   // The recorded key, kNoKey, or Escape once when the recording is used up.
   int Key();
   void Check(const Standing& standing);
+  // Whether the session's window closed at this step of the turn. The steps
+  // of a turn are counted from 0 at its poll: one at the start of every wait
+  // of the game, one more when a wait's notes have begun to sound.
+  bool CloseAt(int step);
   // The game has ended with this picture.
   void End(std::uint64_t picture);
 

@@ -15,6 +15,7 @@ namespace {
 
 std::unique_ptr<recording::Recorder> recorder;
 std::unique_ptr<recording::Player> player;
+int step = 0;  // the steps of this turn so far
 
 std::uint64_t Digest() { return recording::PictureDigest(framebuffer); }
 
@@ -48,12 +49,18 @@ bool ReplayParted() { return player && player->Failed(); }
 void StopSession() {
   recorder.reset();
   player.reset();
+  step = 0;
+}
+
+// A turn begins as its poll starts, before it waits for the player, so a
+// window closed while the table rests is recorded at step 0 of that turn.
+void TurnBegins() {
+  step = 0;
+  if (recorder) recorder->NextTurn();
 }
 
 void SawMouse(int x, int y) {
-  if (!recorder) return;
-  recorder->NextTurn();
-  recorder->Mouse(x, y);
+  if (recorder) recorder->Mouse(x, y);
 }
 
 void SawPresses(int count) {
@@ -70,8 +77,25 @@ void SawClock(double secondsSinceMidnight) {
 
 void AnswerMouse(int& x, int& y) {
   player->NextTurn();
+  step = 0;
+  StopIfParted();
+  // A window closed while the table rested, before the cursor was read.
+  if (player->CloseAt(step)) Close();
   StopIfParted();
   player->Mouse(x, y);
+}
+
+void SessionStep() {
+  if (!recorder && !player) return;
+  ++step;
+  if (player) {
+    if (player->CloseAt(step)) Close();
+    StopIfParted();
+  }
+}
+
+void SawClose() {
+  if (recorder) recorder->Closed(step);
 }
 
 int AnswerPresses() { return player->Presses(); }

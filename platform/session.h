@@ -26,7 +26,8 @@ inline constexpr int kReplayParted = 3;
 // The reads of the game, as the waits make them. While replaying, the
 // Answer... calls give the answer; otherwise the Saw... calls record what
 // the machine gave (when recording).
-void SawMouse(int x, int y);  // the poll at the top of each turn
+void TurnBegins();            // the poll at the top of each turn begins
+void SawMouse(int x, int y);  // and reads the cursor position
 void SawPresses(int count);
 void SawKey(int code);
 void SawClock(double secondsSinceMidnight);
@@ -35,6 +36,12 @@ int AnswerPresses();
 int AnswerKey();
 // The recorded clock reading; false when the recording is used up.
 bool AnswerClock(double& secondsSinceMidnight);
+// A step of the turn: at the start of every wait of the game, and when a
+// wait's notes have begun to sound. A replay closes the window here where
+// the session's closed.
+void SessionStep();
+// The window is closing (recorded with the step it came after).
+void SawClose();
 // The program ends with `status`.
 void SessionEnds(int status);
 

@@ -120,6 +120,7 @@ void PressLeft() { ++leftPresses; }
 void Close() {
   if (closing) return;
   closing = true;
+  SawClose();
   KeyDown(kEscape);
   if (backend && backend->hush) backend->hush();
 }
@@ -170,6 +171,7 @@ void UseBackend(const Backend& backend) {
 }
 
 void ShowFrame() {
+  core::SessionStep();
   core::RequireOpen();
   core::Watch(Wait::kFrame);
   core::Present();
@@ -184,6 +186,7 @@ void ShowFrame() {
 }
 
 void PlayNotes(std::string_view notes) {
+  core::SessionStep();
   core::RequireOpen();
   core::Watch(Wait::kNotes, notes);
   core::Present();
@@ -199,10 +202,12 @@ void PlayNotes(std::string_view notes) {
   double until = Current().clock();
   for (std::size_t i = 0; i < sounding.size(); ++i) until += core::kNoteSeconds;
   if (Current().sound) Current().sound(sounding);
+  core::SessionStep();
   core::WaitUntil(Wait::kNotes, until, false);
 }
 
 void Pause(int seconds) {
+  core::SessionStep();
   core::RequireOpen();
   core::Watch(Wait::kPause);
   core::Present();
@@ -247,6 +252,7 @@ void ReadMouse(int& x, int& y) {
     core::AnswerMouse(x, y);
     return;
   }
+  core::TurnBegins();
   core::RequireOpen();
   core::Present();
   core::Poll(Wait::kIdle);

@@ -86,6 +86,7 @@ TEST(RecordingLine, EveryKindIsWrittenAndReadBackExactly) {
        "check 7 balls 1 2 3 4 5 6 bank 922337203685477.5807 winnings 0.0000 jackpot 0.0000 "
        "picture 0000000000000001"},
       {end, "end 9 picture 0123456789abcdef"},
+      {Make(Kind::kClose, 9, 12), "close 9 12"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Format(c.line), c.text);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game_fixture.h"
+#include "platform/core.h"
 #include "platform/recording.h"
 #include "platform/replay.h"
 #include "platform/session.h"
@@ -52,7 +53,6 @@ class Replay : public GameTest {
     GameTest::SetUp();
     std::vector<std::uint8_t> bytes(8);
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(kStartJackpot >> (8 * i));
-    WriteBytes("jackpot.odf", bytes);
     startJackpot_ = bytes;
     Record();
   }
@@ -70,7 +70,11 @@ class Replay : public GameTest {
   // A player's session: a quick pick, a spot press, card 2 on, a refused
   // play, quick picks, a play with a key typed during it, another play,
   // and Escape when the script is over.
-  void Record() {
+  // `more` adds to the script.
+  void Record(const std::function<void()>& more = {}) {
+    WriteBytes("jackpot.odf", startJackpot_);
+    headless::Reset(kStartTime);
+    if (more) more();
     std::string why;
     ASSERT_TRUE(platform::core::StartRecording("session.txt", why)) << why;
     const double t = kStartTime;
@@ -157,6 +161,38 @@ TEST_F(Replay, AReplayGivesTheSessionsPictureNotesAndJackpot) {
   EXPECT_EQ(replayed.picture, recorded_.picture);
   EXPECT_EQ(replayed.notes, recorded_.notes);
   EXPECT_EQ(replayed.jackpot, recorded_.jackpot);
+}
+
+TEST_F(Replay, AClosedWindowReplaysWithTheSameSilence) {
+  const struct {
+    const char* name;
+    double at;
+    bool atRest;  // closed in the poll, at step 0 of its turn
+  } cases[] = {
+      // The window lets the pick finish at once, without its notes.
+      {"during the second quick pick", 155, false},
+      {"while the table rests between the plays", 250, true},
+  };
+  for (const auto& c : cases) {
+    Record([&c] {
+      headless::ScriptClose(kStartTime + c.at);
+      // The cursor moves on to the close button, and is read after the close.
+      headless::ScriptPress(630, 5, kStartTime + c.at, headless::Button::kRight);
+    });
+    ASSERT_EQ(recorded_.status, 0) << c.name;
+    const auto close = std::find_if(session_.begin(), session_.end(),
+                                    [](const std::string& l) { return l.rfind("close ", 0) == 0; });
+    ASSERT_NE(close, session_.end()) << c.name;
+    EXPECT_EQ(close->substr(close->rfind(' ')) == " 0", c.atRest) << *close;
+    // The turn ends with the Escape the close typed, and the game with it.
+    const std::string turn = close->substr(6, close->rfind(' ') - 6);
+    EXPECT_NE(std::find(close, session_.end(), "key " + turn + " 27"), session_.end()) << *close;
+    const Outcome replayed = Play(Join(session_));
+    EXPECT_EQ(replayed.status, 0) << c.name;
+    EXPECT_EQ(replayed.notes, recorded_.notes) << c.name;
+    EXPECT_EQ(replayed.picture, recorded_.picture) << c.name;
+    EXPECT_EQ(replayed.jackpot, recorded_.jackpot) << c.name;
+  }
 }
 
 TEST_F(Replay, ACutOffRecordingReplaysToItsLastWholeLine) {

@@ -21,6 +21,7 @@ struct Event {
   int code;  // key code
   int x, y;
   headless::Button button;
+  bool isClose = false;  // the window closed
 };
 
 struct State {
@@ -38,7 +39,9 @@ void ApplyDue() {
   while (!state.script.empty() && state.script.front().time <= state.now) {
     const Event e = state.script.front();
     state.script.pop_front();
-    if (e.isKey) {
+    if (e.isClose) {
+      core::Close();
+    } else if (e.isKey) {
       core::KeyDown(e.code);
     } else {
       core::MoveMouse(e.x, e.y);
@@ -140,6 +143,8 @@ void ScriptPress(int x, int y, double time, Button button) {
 }
 
 void ScriptKey(int code, double time) { Insert(Event{time, true, code, 0, 0, Button::kLeft}); }
+
+void ScriptClose(double time) { Insert(Event{time, false, 0, 0, 0, Button::kLeft, true}); }
 
 bool ScriptPending() { return !state.script.empty(); }
 

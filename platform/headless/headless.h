@@ -55,6 +55,8 @@ double Now();
 void ScriptPress(int x, int y, double time, Button button = Button::kLeft);
 // A key going down at the virtual time.
 void ScriptKey(int code, double time);
+// The window closing at the virtual time, as its close button does.
+void ScriptClose(double time);
 // Whether scripted events are still to come.
 bool ScriptPending();
 
