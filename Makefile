@@ -8,8 +8,12 @@ SANITIZE_BUILD ?= build-sanitize
 # Dependencies built from source (FreeType's source package), shared by the
 # builds of this checkout.
 DEPS ?= $(CURDIR)/build-deps
+WEB_BUILD ?= build-web
+# Debian's emscripten finds its own Node.js modules there when the machine's
+# Node.js is not Debian's.
+EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps build build-sanitize test-plain test-sanitize bench clean
+.PHONY: play test deps build build-sanitize web serve test-plain test-sanitize test-web bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +27,17 @@ build-sanitize: deps
 	  -DQUORVA_SANITIZE=ON -DQUORVA_FUZZ=ON -DQUORVA_DEPS_DIR=$(DEPS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The browser build: a static folder, $(WEB_BUILD)/site.
+web: deps
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DQUORVA_SDL=OFF -DQUORVA_TESTS=OFF -DQUORVA_BENCH=OFF -DQUORVA_TOOLS=OFF \
+	  -DQUORVA_DEPS_DIR=$(DEPS) >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@scripts/web-size.sh $(WEB_BUILD)/site
+
+serve: web
+	scripts/serve.sh $(WEB_BUILD)/site
+
 play: build
 	cd $(BUILD)/play && ./quorva
 
@@ -32,7 +47,12 @@ test-plain: build
 test-sanitize: build-sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-plain test-sanitize
+# The browser build played in headless Chromium, held against the headless
+# game's pictures.
+test-web: web build
+	@scripts/web-test.sh $(WEB_BUILD) $(BUILD)
+
+test: test-plain test-sanitize test-web
 
 # The game's own work on the headless machine; the window's presents and
 # roll at scales 1, 2 and 4 in a virtual X server large enough for scale 4;
@@ -43,4 +63,4 @@ bench: build
 	bench/idle_cpu.sh $(BUILD)/game/quorva data $(BUILD)/bench/quorva_bare_window
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

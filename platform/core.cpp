@@ -4,7 +4,6 @@
 #include "platform/core.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +75,11 @@ void ClearChanged() {
 
 void ReseedFrom(double seconds) {
   const float single = static_cast<float>(seconds);
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(single));
+  // The bits of the widened real (memcpy: the browser's C++ library has no
+  // std::bit_cast).
+  const double wide = single;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &wide, sizeof bits);
   const std::uint32_t mix =
       static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
   generatorState = (generatorState & 0xFF) | (mix << 8);

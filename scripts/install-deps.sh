@@ -10,7 +10,12 @@ packages=(
   dpkg-dev  # dpkg-source, for FreeType from its source package
   xvfb xauth xdotool x11-utils imagemagick
   xfonts-75dpi xfonts-100dpi xfonts-base fonts-wine
+  emscripten chromium  # the browser build and its tests
 )
+# Node.js and npm for the browser tests, as Debian has them, unless the
+# machine has its own.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

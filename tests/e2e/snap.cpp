@@ -2,13 +2,15 @@
 // folder and writes the final picture as PNG, so the window's screenshots
 // can be held against what the game draws.
 //
-//   quorva_snap OUT.png [--time SECONDS] [EVENT...]
+//   quorva_snap OUT.png [--time SECONDS] [--fixed-time-of-day SECONDS] [EVENT...]
 //     press X Y T     a left press at (X, Y), T seconds after the start
 //     rpress X Y T    the same with the right button
 //     key CODE T      a key going down (27 is Escape)
 //
 // The virtual clock starts at --time (seconds since midnight, 36000 unless
-// given). When the events are used up the game is sent Escape, so every run
+// given). --fixed-time-of-day holds the time of day that the game reads (and
+// so its draws) still while the clock runs, as the browser page's test hook
+// does. When the events are used up the game is sent Escape, so every run
 // ends; the picture is taken after the end (or after the error report). The
 // exit status is the game's.
 #include <cstdio>
@@ -23,10 +25,12 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quorva_snap OUT.png [--time SECONDS] "
+               "usage: quorva_snap OUT.png [--time SECONDS] [--fixed-time-of-day SECONDS] "
                "[press X Y T | rpress X Y T | key CODE T]...\n");
   return 2;
 }
+
+double fixedTimeOfDay = 0.0;
 
 bool Number(const char* text, double& value) {
   char* end = nullptr;
@@ -45,7 +49,18 @@ int main(int argc, char** argv) {
     if (!Number(argv[i + 1], start)) return Usage();
     i += 2;
   }
+  bool fixed = false;
+  if (i + 1 < argc && std::string_view(argv[i]) == "--fixed-time-of-day") {
+    if (!Number(argv[i + 1], fixedTimeOfDay)) return Usage();
+    fixed = true;
+    i += 2;
+  }
   platform::headless::Reset(start);
+  static platform::Backend frozen = platform::headless::Machine();
+  if (fixed) {
+    frozen.timeOfDay = [] { return fixedTimeOfDay; };
+    platform::UseBackend(frozen);
+  }
   for (; i < argc;) {
     const std::string_view kind = argv[i];
     double a = 0, b = 0, t = 0;
