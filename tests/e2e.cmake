@@ -50,6 +50,7 @@ if(QUORVA_SDL)
   endfunction()
 
   quorva_e2e(resting 800x600 90)
+  quorva_e2e(MendIdleWaitWindowAsleep 800x600 90 asleep)
   quorva_e2e(close_window 800x600 60)
   quorva_e2e(close_signal 800x600 60)
   quorva_e2e(close_interrupt 800x600 60 close_signal INT)
