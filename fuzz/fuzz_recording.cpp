@@ -45,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(reread.lines.size() == recording.lines.size());
   for (std::size_t i = 0; i < reread.lines.size(); ++i) Require(reread.lines[i] == recording.lines[i]);
 
-  // A game that reads just what the session read, turn by turn.
+  // A game that reads just what the session read, turn by turn. A session
+  // of more turns than a player could make is read, but not walked through
+  // one turn at a time.
+  constexpr std::int64_t kMostTurns = 100000;
+  for (const rec::Line& line : recording.lines)
+    if (line.turn > kMostTurns) return 0;
   rec::Player player(recording, "fuzz");
   for (const rec::Line& line : recording.lines) {
     while (player.turn() < line.turn) player.NextTurn();
