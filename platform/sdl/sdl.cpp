@@ -381,7 +381,8 @@ void WaitFor(Wait, double until) {
   }
   HandleQueued();
   if (win.repaint) PaintWindow();
-  if (win.audio && Clock() >= win.audioIdleAt && SDL_GetQueuedAudioSize(win.audio) == 0) CloseAudio();
+  // A moment after the last note the device closes, and its thread with it.
+  if (win.audio && Clock() >= win.audioIdleAt) CloseAudio();
 }
 
 void Wake() {
