@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,6 +41,28 @@ bool Closing();
 // Asks for Close from another thread (a signal watcher); acted on by the
 // game's thread at its next wait, which the backend's wake cuts short.
 void RequestClose();
+
+// --- for a machine with a window and sound -------------------------------------
+
+// Where the picture lies in a window: the largest whole scale that fits it
+// (at least 1), the picture centred, black bands round it.
+struct Fit {
+  int scale = 1, x = 0, y = 0;
+  bool operator==(const Fit&) const = default;
+};
+Fit FitWindow(int w, int h);
+// MoveMouse to the game pixel under the window pixel (x, y).
+void MoveMouseInWindow(const Fit& fit, int x, int y);
+// Converts the rectangle r of the framebuffer, scaled as `fit` lays it out,
+// into a window of w x h 32-bit pixels (`pitch` bytes a row), colour c as
+// colours[c]. Returns the window's rectangle it painted, clipped to the
+// window (empty when none).
+Rect PaintScaled(Rect r, const Fit& fit, std::uint32_t* pixels, int pitch, int w, int h,
+                 const std::uint32_t (&colours)[16]);
+// The notes as signed 16-bit mono samples at `rate` a second: square waves at
+// a moderate level, each note kNoteSeconds long, sounding for the first
+// kSoundingFraction of it and silent for the rest.
+std::vector<std::int16_t> NoteSamples(std::span<const Note> notes, int rate);
 
 // --- state for backends and tests --------------------------------------------
 

@@ -9,7 +9,10 @@
 // wait inside ReadMouse, the report's key wait). A backend supplies only
 // what the machine must, as the table of calls in `Backend` below, and hands
 // its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
-// RequestClose).
+// RequestClose). A machine with a window and sound finds the rest in core
+// too: FitWindow and MoveMouseInWindow place the picture in its window,
+// PaintScaled converts and scales the changed rectangle into 32-bit pixels,
+// NoteSamples makes the notes' samples.
 //
 // Porting table: what each backend call must do.
 //

@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 
 #include "game_fixture.h"
+#include "platform/core.h"
 #include "platform/headless/headless.h"
 #include "platform/png.h"
 #include "platform/platform.h"
@@ -372,6 +373,100 @@ TEST(Seam, EachFrameShowsTheRectangleChangedSinceTheLastOne) {
     platform::ShowFrame();
     platform::ShowFrame();  // nothing new: nothing shown
     EXPECT_EQ(Recorder::presented, c.presented) << c.name;
+  }
+}
+
+TEST(Window, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
+  using platform::core::Fit;
+  const struct {
+    int w, h;
+    Fit fit;
+  } cases[] = {
+      {640, 480, {1, 0, 0}},     {800, 600, {1, 80, 60}},   {1279, 959, {1, 319, 239}},
+      {1280, 1024, {2, 0, 32}},  {2000, 1000, {2, 360, 20}}, {3840, 2160, {4, 640, 120}},
+      {641, 2000, {1, 0, 760}},  {600, 400, {1, 0, 0}},     // smaller than the picture: clipped
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::core::FitWindow(c.w, c.h), c.fit) << c.w << " x " << c.h;
+}
+
+TEST(Window, AWindowPixelMovesTheMouseToTheGamePixelUnderIt) {
+  platform::headless::Reset(0.0);
+  const platform::core::Fit fit{3, 40, 10};  // a picture of 1920 x 1440 at (40, 10)
+  const struct {
+    int x, y, gameX, gameY;
+  } cases[] = {
+      {40, 10, 0, 0},    {42, 12, 0, 0},      {43, 13, 1, 1},          // a game pixel is 3 x 3
+      {39, 9, 0, 0},     {0, 0, 0, 0},        {-5, 500, 0, 163},       // left and above: the edge
+      {1959, 1449, 639, 479}, {1960, 1450, 639, 479}, {5000, 5000, 639, 479},
+  };
+  for (const auto& c : cases) {
+    platform::core::MoveMouseInWindow(fit, c.x, c.y);
+    int x = -1, y = -1;
+    platform::ReadMouse(x, y);
+    EXPECT_EQ(x, c.gameX) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.gameY) << c.x << "," << c.y;
+  }
+}
+
+TEST(Window, PaintingScalesTheChangedRectangleAloneIntoTheWindow) {
+  platform::headless::Reset(0.0);
+  platform::OpenScreen();
+  platform::PlotPixel(10, 20, 4);
+  platform::PlotPixel(11, 20, 14);
+  platform::PlotPixel(639, 479, 15);
+  std::uint32_t colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = 0xFF000000u | platform::kPalette[c];
+  const int w = 1290, h = 970;  // scale 2, the picture at (5, 5)
+  const auto fit = platform::core::FitWindow(w, h);
+  ASSERT_EQ(fit, (platform::core::Fit{2, 5, 5}));
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h, kUntouched);
+  auto at = [&](int x, int y) { return window[static_cast<std::size_t>(y) * w + x]; };
+  const int pitch = w * 4;
+
+  auto out = platform::core::PaintScaled({10, 20, 2, 1}, fit, window.data(), pitch, w, h, colours);
+  EXPECT_EQ(out, (platform::Rect{25, 45, 4, 2}));
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      EXPECT_EQ(at(25 + dx, 45 + dy), colours[4]);
+      EXPECT_EQ(at(27 + dx, 45 + dy), colours[14]);
+    }
+  // Nothing outside the rectangle is touched.
+  int touched = 0;
+  for (std::uint32_t p : window) touched += p != kUntouched;
+  EXPECT_EQ(touched, 8);
+
+  // The corner pixel, in a window one pixel too narrow for it: clipped.
+  out = platform::core::PaintScaled({639, 479, 1, 1}, fit, window.data(), pitch, w - 5, h, colours);
+  EXPECT_EQ(out, (platform::Rect{1283, 963, 2, 2}));
+  EXPECT_EQ(at(1284, 964), colours[15]);
+  EXPECT_EQ(at(1285, 964), kUntouched);
+  // Wholly outside the window: nothing.
+  EXPECT_TRUE(platform::core::PaintScaled({639, 479, 1, 1}, fit, window.data(), pitch, 1000, 900,
+                                          colours).Empty());
+}
+
+TEST(Window, NotesAreSquareWavesThatSoundForSevenEighths) {
+  const platform::Note notes[] = {{'c', 1047}, {'b', 1976}};
+  const int rate = 48000;
+  const auto samples = platform::core::NoteSamples(notes, rate);
+  ASSERT_EQ(samples.size(), 2u * 24000u);
+  for (std::size_t n = 0; n < 2; ++n) {
+    const std::int16_t* note = samples.data() + n * 24000;
+    int changes = 0, peak = 0;
+    std::size_t sounding = 0;
+    for (std::size_t i = 0; i < 24000; ++i) {
+      if (note[i] != 0) sounding = i + 1;
+      peak = std::max(peak, std::abs(static_cast<int>(note[i])));
+      if (i > 0 && note[i] != 0 && note[i - 1] != 0 && (note[i] < 0) != (note[i - 1] < 0)) ++changes;
+    }
+    EXPECT_EQ(sounding, 21000u) << n;  // 7/8 of 0.5 s
+    EXPECT_EQ(peak, 2600) << n;
+    // Two sign changes a cycle over 0.4375 s.
+    const double pitch = changes / 2.0 / 0.4375;
+    EXPECT_NEAR(pitch, notes[n].frequency, 3) << n;
+    EXPECT_GT(note[0], 0) << "each note starts high";
   }
 }
 

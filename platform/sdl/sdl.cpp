@@ -33,9 +33,6 @@ namespace platform {
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr int kNoteSamples = static_cast<int>(kSampleRate * core::kNoteSeconds);
-constexpr int kSoundingSamples = static_cast<int>(kNoteSamples * core::kSoundingFraction);
-constexpr std::int16_t kAmplitude = 2600;  // a square wave is loud: keep it moderate
 constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
 // Room left on the usable desktop when choosing the starting scale: the
 // title bar needs some height; the width may be used up to the edge.
@@ -45,8 +42,9 @@ constexpr int kMarginHeight = 32;
 struct WindowState {
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // the window's, until its size changes
-  std::uint32_t colours[16] = {};  // the palette in the surface's format
-  int scale = 1, offsetX = 0, offsetY = 0;
+  SDL_Surface* shadow = nullptr;   // 32 bits a pixel, when the window's are not
+  std::uint32_t colours[16] = {};  // the palette in the painted surface's format
+  core::Fit fit;
   bool repaint = true;  // the whole window must be painted again
   SDL_AudioDeviceID audio = 0;
   bool audioFailed = false;
@@ -116,70 +114,58 @@ bool OpenAudio() {
 
 // --- the picture ---------------------------------------------------------------
 
-// The window's surface, its scale and where the picture lies in it.
+// The window's surface and where the picture lies in it. A window whose
+// pixels are not 32 bits is painted through a 32-bit surface of its size.
 SDL_Surface* Surface() {
   if (win.surface) return win.surface;
   win.surface = SDL_GetWindowSurface(win.window);
   if (!win.surface) return nullptr;
+  if (win.shadow) SDL_FreeSurface(win.shadow);
+  win.shadow = nullptr;
+  SDL_Surface* target = win.surface;
+  if (win.surface->format->BytesPerPixel != 4) {
+    win.shadow = SDL_CreateRGBSurfaceWithFormat(0, win.surface->w, win.surface->h, 32,
+                                                SDL_PIXELFORMAT_XRGB8888);
+    if (!win.shadow) return win.surface = nullptr;
+    target = win.shadow;
+  }
   for (int i = 0; i < 16; ++i)
-    win.colours[i] = SDL_MapRGB(win.surface->format, static_cast<Uint8>(kPalette[i] >> 16),
+    win.colours[i] = SDL_MapRGB(target->format, static_cast<Uint8>(kPalette[i] >> 16),
                                 static_cast<Uint8>(kPalette[i] >> 8), static_cast<Uint8>(kPalette[i]));
-  const int w = win.surface->w, h = win.surface->h;
-  win.scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
-  win.offsetX = std::max(0, (w - kScreenWidth * win.scale) / 2);
-  win.offsetY = std::max(0, (h - kScreenHeight * win.scale) / 2);
+  win.fit = core::FitWindow(win.surface->w, win.surface->h);
   win.repaint = true;
   return win.surface;
 }
 
-// Converts and scales the rectangle r of the framebuffer into the surface;
-// returns the window's rectangle it covers, clipped.
-SDL_Rect Paint(SDL_Surface* s, Rect r) {
-  const int k = win.scale;
-  SDL_Rect out{win.offsetX + r.x * k, win.offsetY + r.y * k, r.w * k, r.h * k};
-  out.w = std::min(out.w, s->w - out.x);
-  out.h = std::min(out.h, s->h - out.y);
-  if (out.w <= 0 || out.h <= 0) return {0, 0, 0, 0};
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  auto* base = static_cast<std::uint8_t*>(s->pixels);
-  const int bytes = s->format->BytesPerPixel;
-  for (int row = 0; row < out.h; row += k) {
-    const std::uint8_t* src = core::framebuffer + (r.y + row / k) * kScreenWidth + r.x;
-    std::uint8_t* first = base + static_cast<std::ptrdiff_t>(out.y + row) * s->pitch + out.x * bytes;
-    if (bytes == 4) {
-      auto* dst = reinterpret_cast<std::uint32_t*>(first);
-      for (int col = 0; col < out.w; ++col) dst[col] = win.colours[src[col / k] & 15];
-    } else {
-      for (int col = 0; col < out.w; ++col)
-        SDL_memcpy(first + col * bytes, &win.colours[src[col / k] & 15], static_cast<std::size_t>(bytes));
-    }
-    const int copies = std::min(k, out.h - row);
-    for (int i = 1; i < copies; ++i)
-      SDL_memcpy(first + static_cast<std::ptrdiff_t>(i) * s->pitch, first,
-                 static_cast<std::size_t>(out.w * bytes));
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  return out;
+// Paints the rectangle of the framebuffer into the surface; returns the
+// window's rectangle it covers.
+SDL_Rect Paint(Rect r) {
+  SDL_Surface* target = win.shadow ? win.shadow : win.surface;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  const Rect out = core::PaintScaled(r, win.fit, static_cast<std::uint32_t*>(target->pixels),
+                                     target->pitch, target->w, target->h, win.colours);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  SDL_Rect shown{out.x, out.y, out.w, out.h};
+  if (win.shadow && !out.Empty()) SDL_BlitSurface(win.shadow, &shown, win.surface, &shown);
+  return shown;
 }
 
 void PaintWindow() {
   SDL_Surface* s = Surface();
   if (!s) return;
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-  Paint(s, Rect{0, 0, kScreenWidth, kScreenHeight});
+  Paint(Rect{0, 0, kScreenWidth, kScreenHeight});
   SDL_UpdateWindowSurface(win.window);
   win.repaint = false;
 }
 
 void Present(Rect changed) {
-  if (!win.window) return;
-  SDL_Surface* s = Surface();
-  if (!s) return;
+  if (!win.window || !Surface()) return;
   if (win.repaint) {
     PaintWindow();
     return;
   }
-  const SDL_Rect out = Paint(s, changed);
+  const SDL_Rect out = Paint(changed);
   if (out.w > 0) SDL_UpdateWindowSurfaceRects(win.window, &out, 1);
 }
 
@@ -260,11 +246,7 @@ void HandleKey(const SDL_KeyboardEvent& e) {
 // A window position to the game's pixel under it.
 void MoveTo(int x, int y) {
   if (win.window && !win.surface) Surface();
-  const auto toGame = [](int at, int offset) {
-    const int from = at - offset;
-    return from >= 0 ? from / win.scale : -1;
-  };
-  core::MoveMouse(toGame(x, win.offsetX), toGame(y, win.offsetY));
+  core::MoveMouseInWindow(win.fit, x, y);
 }
 
 // The window is going away: it disappears, and core lets the game finish.
@@ -393,13 +375,7 @@ void Wake() {
 
 void Sound(std::span<const Note> notes) {
   if (!OpenAudio()) return;
-  std::vector<std::int16_t> samples(notes.size() * kNoteSamples, 0);
-  for (std::size_t n = 0; n < notes.size(); ++n)
-    for (int i = 0; i < kSoundingSamples; ++i) {
-      // Two half periods per cycle: the wave is high in the even ones.
-      const long long half = 2LL * i * notes[n].frequency / kSampleRate;
-      samples[n * kNoteSamples + static_cast<std::size_t>(i)] = (half % 2 == 0) ? kAmplitude : -kAmplitude;
-    }
+  const std::vector<std::int16_t> samples = core::NoteSamples(notes, kSampleRate);
   SDL_QueueAudio(win.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
   const double queued = SDL_GetQueuedAudioSize(win.audio) / (2.0 * kSampleRate);
   win.audioIdleAt = Clock() + queued + kSilenceBeforeClose;
