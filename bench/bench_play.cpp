@@ -50,6 +50,15 @@ void BM_WholePlay(benchmark::State& state) {
     benchmark::DoNotOptimize(quorva::bank);
   }
 }
+void BM_DrawBalls(benchmark::State& state) {
+  Folder folder;
+  StartTable();
+  for (auto _ : state) {
+    quorva::DrawBalls();
+    benchmark::DoNotOptimize(quorva::bank);
+  }
+}
+BENCHMARK(BM_DrawBalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholePlay)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFontText(benchmark::State& state) {

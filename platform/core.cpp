@@ -4,6 +4,7 @@
 #include "platform/core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,20 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
 
 namespace {
 
+// The first x from `from` to `to` whose pixel is not `colour`, or to + 1.
+int SkipColour(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
+  int x = from;
+  const std::uint64_t all = 0x0101010101010101ull * colour;
+  for (; x + 8 <= to + 1; x += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + x, 8);
+    if (const std::uint64_t differs = word ^ all; differs != 0)
+      return x + std::countr_zero(differs) / 8;  // the lowest address first
+  }
+  while (x <= to && row[x] == colour) ++x;
+  return x;
+}
+
 // Span fill with an explicit stack, so a whole-screen fill needs no deep
 // recursion. Each span remembers the span it was found from, so the row it
 // came from is scanned again only where the new span reaches past it. When
@@ -223,10 +238,11 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
     int x, y;           // a pixel of the span to fill
     int dy;             // the direction away from the parent span
     int parentLeft, parentRight;
+    int left, right;    // the ends of its run where known when found, else -1
   };
   thread_local std::vector<Span> stack;
   stack.clear();
-  stack.push_back({x0, y0, 1, x0, x0});
+  stack.push_back({x0, y0, 1, x0, x0, -1, -1});
   bool first = true;
   int minX = x0, maxX = x0, minY = y0, maxY = y0;  // what the fill changed
   // Pushes a seed for every run of open pixels of row y in [from, to].
@@ -234,19 +250,32 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
     if (y < 0 || y >= kScreenHeight || from > to) return;
     const std::uint8_t* row = fb + y * kScreenWidth;
     for (int x = from; x <= to; ++x) {
-      if (!open(row, x)) continue;
-      stack.push_back({x, y, dy, left, right});
       if constexpr (kVisited) {
+        if (!open(row, x)) continue;
+        stack.push_back({x, y, dy, left, right, -1, -1});
         while (x < to && open(row, x + 1)) ++x;
       } else {
+        x = SkipColour(row, x, to, borderColour);
+        if (x > to) break;
+        // A run that starts after `from` starts here; one that ends before
+        // `to` ends where the border is found. The pixels of a run only
+        // ever turn into the border colour, so these ends stay true until
+        // the run is filled.
         const void* end = std::memchr(row + x, borderColour, static_cast<std::size_t>(to - x + 1));
-        x = end ? static_cast<int>(static_cast<const std::uint8_t*>(end) - row) : to;
+        const int stop = end ? static_cast<int>(static_cast<const std::uint8_t*>(end) - row) : to + 1;
+        stack.push_back({x, y, dy, left, right, x > from ? x : -1, end ? stop - 1 : -1});
+        x = stop;
       }
     }
   };
   while (!stack.empty()) {
-    const Span s = stack.back();
+    // Field by field: a span was just stored field by field, and one wide
+    // load of it would wait for all those stores to land.
+    const Span& top = stack.back();
+    const int sx = top.x, sy = top.y, sdy = top.dy, spl = top.parentLeft, spr = top.parentRight;
+    const int sl = top.left, sr = top.right;
     stack.pop_back();
+    const Span s{sx, sy, sdy, spl, spr, sl, sr};
     std::uint8_t* row = fb + s.y * kScreenWidth;
     if (!open(row, s.x)) continue;
     int left = s.x;
@@ -255,12 +284,20 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
       while (left > 0 && open(row, left - 1)) --left;
       while (right < kScreenWidth - 1 && open(row, right + 1)) ++right;
     } else {
-      const void* before = memrchr(row, borderColour, static_cast<std::size_t>(s.x));
-      left = before ? static_cast<int>(static_cast<const std::uint8_t*>(before) - row) + 1 : 0;
-      const void* after =
-          std::memchr(row + s.x, borderColour, static_cast<std::size_t>(kScreenWidth - s.x));
-      right = after ? static_cast<int>(static_cast<const std::uint8_t*>(after) - row) - 1
-                    : kScreenWidth - 1;
+      if (s.left >= 0) {
+        left = s.left;
+      } else {
+        const void* before = memrchr(row, borderColour, static_cast<std::size_t>(s.x));
+        left = before ? static_cast<int>(static_cast<const std::uint8_t*>(before) - row) + 1 : 0;
+      }
+      if (s.right >= 0) {
+        right = s.right;
+      } else {
+        const void* after =
+            std::memchr(row + s.x, borderColour, static_cast<std::size_t>(kScreenWidth - s.x));
+        right = after ? static_cast<int>(static_cast<const std::uint8_t*>(after) - row) - 1
+                      : kScreenWidth - 1;
+      }
     }
     const auto length = static_cast<std::size_t>(right - left + 1);
     std::memset(row + left, fillColour, length);
