@@ -50,16 +50,20 @@ void BM_WholePlay(benchmark::State& state) {
     benchmark::DoNotOptimize(quorva::bank);
   }
 }
+BENCHMARK(BM_WholePlay)->Unit(benchmark::kMicrosecond);
+
+// The draw of a play alone: the six balls rolled in (two flood fills a
+// position), drawn, marked, paid and replayed, without the stake, the bank
+// text or the save of the jackpot that a whole play adds.
 void BM_DrawBalls(benchmark::State& state) {
   Folder folder;
   StartTable();
   for (auto _ : state) {
     quorva::DrawBalls();
-    benchmark::DoNotOptimize(quorva::bank);
+    benchmark::DoNotOptimize(quorva::jackpot);
   }
 }
 BENCHMARK(BM_DrawBalls)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholePlay)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFontText(benchmark::State& state) {
   Folder folder;
