@@ -24,7 +24,9 @@ export QUORVA_SITE="$web/site" QUORVA_SERVE="$root/scripts/serve.sh" \
        QUORVA_DATA="$root/data" QUORVA_NODE_MODULES="$node_dir/node_modules" QUORVA_OUT="$out"
 node --test --test-reporter=spec "$root/tests/web/"
 
-desktop=$("$root/bench/idle_cpu.sh" "$build/game/quorva" "$root/data" 2>&1 | tail -1 || true)
-echo "Idle processor use: page $(cat "$out/idle-page.txt")% of one core (browser renderer);" \
-     "desktop ${desktop#idle for 10 s: }"
+idle=$("$root/bench/idle_cpu.sh" "$build/game/quorva" "$root/data" "$build/bench/quorva_bare_window" 2>&1 ||
+      true)
+desktop=$(awk '$1 == "quorva" { print $2 }' <<<"$idle")
+echo "Idle processor use at the resting table: page $(cat "$out/idle-page.txt")% of one core" \
+     "(the browser's renderer, 5 s), desktop game ${desktop:-?} of one core (bench/idle_cpu.sh, 10 s)"
 echo "Pictures of the page's tests: $out"

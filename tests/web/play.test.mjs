@@ -178,6 +178,7 @@ describe("the game in the browser", () => {
 
     await page.keyboard.press("Escape");
     await ended(page);
+    await page.screenshot({ path: path.join(out, "screen-ended.png") });
     assert.equal(await page.evaluate(() => window.quorva.status), 0);
     assert.equal(await page.locator("#cover").textContent(), "Click to play again");
     assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")),
@@ -210,9 +211,34 @@ describe("the game in the browser", () => {
     await page.close();
   });
 
-  test("the page rests without using the processor", async () => {
-    const { page } = await newPage();
+  test("the start-up notes are square waves of 0.5 s, sounding 7/8, one after another; then the page rests without using the processor", async () => {
+    // Every note the page schedules, on the audio clock.
+    const { page } = await newPage(() => {
+      window.notesHeard = [];
+      const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+      OscillatorNode.prototype.start = function (when) {
+        this.heard = { type: this.type, frequency: this.frequency.value, start: when };
+        window.notesHeard.push(this.heard);
+        return start.call(this, when);
+      };
+      OscillatorNode.prototype.stop = function (when) {
+        if (this.heard && this.heard.stop === undefined) this.heard.stop = when;
+        return stop.call(this, when);
+      };
+    });
     await startGame(page);
+    const notes = await page.evaluate(() => window.notesHeard);
+    const pitches = new Set([1047, 1175, 1319, 1397, 1568, 1760, 1976]);
+    assert.ok(notes.length >= 10, `${notes.length} start-up notes`);
+    notes.forEach((n, i) => {
+      assert.equal(n.type, "square");
+      assert.ok(pitches.has(n.frequency), `note ${i} at ${n.frequency} Hz`);
+      assert.ok(Math.abs(n.stop - n.start - 0.4375) < 1e-6, `note ${i} sounds ${n.stop - n.start} s`);
+      if (i > 0) {
+        const gap = n.start - notes[i - 1].start;
+        assert.ok(gap > 0.49 && gap < 0.6, `note ${i} starts ${gap} s after the one before`);
+      }
+    });
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Performance.enable");
     const busy = async () => (await cdp.send("Performance.getMetrics")).metrics
@@ -260,6 +286,7 @@ describe("the game in the browser", () => {
       while (!lines.some(l => l.includes(c.report)) && Date.now() < deadline) await page.waitForTimeout(100);
       assert.ok(lines.some(l => l.includes(c.report)), `no "${c.report}" in ${JSON.stringify(lines)}`);
       assert.ok(lines.some(l => l.includes("Hit any key to return to system")));
+      await page.screenshot({ path: path.join(out, `screen-report-${c.name.replaceAll(" ", "-")}.png`) });
       await page.keyboard.press("x");
       await ended(page);
       assert.equal(await page.evaluate(() => window.quorva.status), 1);
