@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -468,6 +470,27 @@ TEST(Window, NotesAreSquareWavesThatSoundForSevenEighths) {
     EXPECT_NEAR(pitch, notes[n].frequency, 3) << n;
     EXPECT_GT(note[0], 0) << "each note starts high";
   }
+}
+
+TEST(Seam, AClosingAskedFromAnotherThreadEndsTheNextWait) {
+  static std::atomic<int> wakes{0};
+  static platform::Backend backend = [] {
+    platform::Backend b = platform::headless::Machine();
+    b.wake = [] { ++wakes; };
+    return b;
+  }();
+  platform::headless::Reset(100.0);
+  platform::UseBackend(backend);
+  wakes = 0;
+  std::thread([] { platform::core::RequestClose(); }).join();
+  EXPECT_EQ(wakes, 1) << "the backend is woken";
+  platform::Pause(1);  // cut short: Escape is in the buffer, the clock stands
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 100.0);
+  platform::PlayNotes("abc");
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 100.0);
+  EXPECT_EQ(platform::headless::NoteLetters(), "") << "no notes once closing";
+  EXPECT_EQ(platform::ReadKey(), platform::kEscape);
+  EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
 TEST(Seam, TheJackpotIsKeptAfterEverySaveThatSucceeds) {
