@@ -389,6 +389,8 @@ void Cursor(bool, bool) { ApplyCursor(); }
 
 void End(int status) {
   CloseAudio();
+  if (win.shadow) SDL_FreeSurface(win.shadow);
+  win.shadow = nullptr;
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_Quit();
