@@ -236,9 +236,12 @@ describe("the game in the browser", () => {
       assert.ok(Math.abs(n.stop - n.start - 0.4375) < 1e-6, `note ${i} sounds ${n.stop - n.start} s`);
       if (i > 0) {
         const gap = n.start - notes[i - 1].start;
-        assert.ok(gap > 0.49 && gap < 0.6, `note ${i} starts ${gap} s after the one before`);
+        // The audio clock moves in steps of its buffers.
+        assert.ok(gap > 0.46 && gap < 0.6, `note ${i} starts ${gap} s after the one before`);
       }
     });
+    const mean = (notes[notes.length - 1].start - notes[0].start) / (notes.length - 1);
+    assert.ok(Math.abs(mean - 0.5) < 0.02, `the notes start ${mean} s apart on average`);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Performance.enable");
     const busy = async () => (await cdp.send("Performance.getMetrics")).metrics
