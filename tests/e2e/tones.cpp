@@ -2,7 +2,9 @@
 // (signed 16-bit mono samples, little-endian, at RATE per second), one line a
 // note: the sample it starts at, its length in samples, its pitch in Hz from
 // the wave's sign changes, and its peak amplitude. A note is a run of samples
-// that are not silent; silence is 0.
+// that are not silent; silence is 0. The pitch is measured between the
+// note's first and last sign change, so a note cut short (a window closed
+// while it sounded) still reads true to a hertz or so.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -36,12 +38,18 @@ int main(int argc, char** argv) {
     }
     const std::size_t start = i;
     int changes = 0, peak = 0;
+    std::size_t first = 0, last = 0;
     for (; i < samples.size() && samples[i] != 0; ++i) {
-      if (i > start && (samples[i] < 0) != (samples[i - 1] < 0)) ++changes;
+      if (i > start && (samples[i] < 0) != (samples[i - 1] < 0)) {
+        if (changes++ == 0) first = i;
+        last = i;
+      }
       peak = std::max(peak, std::abs(samples[i]));
     }
-    const double length = static_cast<double>(i - start);
-    std::printf("%zu %zu %.0f %d\n", start, i - start, changes / 2.0 / (length / rate), peak);
+    // Two sign changes a period.
+    const double pitch =
+        changes >= 2 ? (changes - 1) / 2.0 / (static_cast<double>(last - first) / rate) : 0.0;
+    std::printf("%zu %zu %.0f %d\n", start, i - start, pitch, peak);
   }
   return 0;
 }
