@@ -17,33 +17,11 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
+#include "tests/temp_folder.h"
 
 namespace quorva_test {
 
 namespace fs = std::filesystem;
-
-// A folder of its own, removed at the end; the test runs inside it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorva-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  fs::path previous_;
-};
 
 // The game's data files, from data/ of the sources or, to try other
 // pictures or fonts, from the folder named by QUORVA_DATA_DIR.

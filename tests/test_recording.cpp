@@ -15,31 +15,14 @@
 
 #include "platform/platform.h"
 #include "platform/recording.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 using namespace platform::recording;
 namespace fs = std::filesystem;
 
-// A folder of its own, the current one while it lasts.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorva-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::remove_all(path_, ec);
-  }
-
- private:
-  fs::path path_, previous_;
-};
+using quorva_test::TempFolder;
 
 std::string Contents(const char* path) {
   std::ifstream in(path, std::ios::binary);
