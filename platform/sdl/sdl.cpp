@@ -218,8 +218,8 @@ void ToggleFullscreen() {
 
 // F12: the picture as it stands, one pixel a pixel, into the working folder.
 // The key is the window's own: it goes to no game buffer and cuts no pause
-// short. (A machine without a lasting folder, such as a browser, would hand
-// the same PNG to its player as a download here instead.)
+// short. (The browser's page hands the same picture to its player as a
+// download.)
 void Screenshot() {
   const std::string name = png::SaveScreenshot(core::framebuffer);
   if (name.empty())
