@@ -51,7 +51,9 @@ class Replay : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    std::vector<std::uint8_t> bytes(8);
+    // Eight bytes of the jackpot and a tail that no one but a careless
+    // writer would touch.
+    std::vector<std::uint8_t> bytes(12, 0xA5);
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(kStartJackpot >> (8 * i));
     startJackpot_ = bytes;
     Record();
@@ -219,9 +221,8 @@ TEST_F(Replay, ACutOffRecordingReplaysToItsLastWholeLine) {
   EXPECT_EQ(Units(replayed.jackpot), line.standing.jackpot);
 }
 
-// A play is saved only after its standing matched the recording's, so the
-// jackpot file a parted replay leaves is the session's as it stood at the last
-// check that matched: before any play, the file as it was.
+// The game saves its jackpot after every play, but a replay that parts from
+// its recording puts the file back as it found it, byte for byte.
 TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
   const int firstPlay = LineOf("check", 2), secondPlay = LineOf("check", 3);
   // The first clock reading of a play's draw: the balls' readings come
@@ -235,37 +236,32 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     ASSERT_EQ(l.rfind("clock ", 0), 0u) << l;
     l.back() = l.back() == '9' ? '0' : static_cast<char>(l.back() + 1);
   };
-  recording::Line afterFirst;
-  std::string why;
-  ASSERT_TRUE(recording::Parse(session_[static_cast<std::size_t>(firstPlay) - 1], afterFirst, why));
   const struct {
     const char* name;
     std::function<void(std::vector<std::string>&)> spoil;
     int firstLine, lastLine;  // where the message may point
     std::string says;
-    std::int64_t jackpot;     // what the jackpot file holds afterwards
   } cases[] = {
       {"a clock reading of the first play changed by hand",
        [&](std::vector<std::string>& lines) { changeClock(lines, firstClock(firstPlay)); },
-       firstClock(firstPlay), firstPlay, "", kStartJackpot},
+       firstClock(firstPlay), firstPlay, ""},
       {"a clock reading of the second play changed by hand",
        [&](std::vector<std::string>& lines) { changeClock(lines, firstClock(secondPlay)); },
-       firstClock(secondPlay), secondPlay, "they last agreed at line " + std::to_string(firstPlay),
-       afterFirst.standing.jackpot},
+       firstClock(secondPlay), secondPlay, "they last agreed at line " + std::to_string(firstPlay)},
       {"another version", [](std::vector<std::string>& lines) { lines[0] = "quorva recording 2"; }, 1,
-       1, "a recording of version 2; this game reads version 1", kStartJackpot},
+       1, "a recording of version 2; this game reads version 1"},
       {"a line it cannot read", [](std::vector<std::string>& lines) { lines[3] += " 7"; }, 4, 4,
-       "cannot read", kStartJackpot},
+       "cannot read"},
       {"another jackpot at the start",
        [](std::vector<std::string>& lines) {
          lines[1].replace(lines[1].find("jackpot 2500.0000"), 17, "jackpot 2400.0000");
        },
-       2, 2, "jackpot 2500.0000 (recorded 2400.0000); they never agreed", kStartJackpot},
+       2, 2, "jackpot 2500.0000 (recorded 2400.0000); they never agreed"},
       {"a press taken out",
        [&](std::vector<std::string>& lines) {
          lines.erase(lines.begin() + LineOf("press", 3) - 1);  // card 2 stays off
        },
-       LineOf("press", 3), firstPlay, "", kStartJackpot},
+       LineOf("press", 3), firstPlay, ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = session_;
@@ -279,7 +275,7 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     EXPECT_GE(named, c.firstLine) << c.name << ": " << printed;
     EXPECT_LE(named, c.lastLine) << c.name << ": " << printed;
     EXPECT_NE(printed.find(c.says), std::string::npos) << c.name << ": " << printed;
-    EXPECT_EQ(Units(replayed.jackpot), c.jackpot) << c.name;
+    EXPECT_EQ(replayed.jackpot, startJackpot_) << c.name;
     EXPECT_FALSE(fs::exists("last.png")) << c.name;
     EXPECT_FALSE(fs::exists("notes.txt")) << c.name;
   }
