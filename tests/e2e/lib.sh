@@ -264,3 +264,15 @@ wait_exit() {
   GAME_PID=
   [ "$rc" = "$1" ] || fail "exit status $rc, expected $1"
 }
+
+# The window's sound as one stream of 16-bit samples at $rate a second in
+# $E2E_WORK/sound.raw: every time the sound device opens it writes on into
+# the same pipe. Close descriptor 3 (exec 3>&-) when the game has ended.
+rate=48000
+capture_sound() {
+  exec 3> >(cat >"$E2E_WORK/sound.raw")
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/fd/3
+}
+
+# The pitches of the notes in $E2E_WORK/sound.raw, one a line.
+window_pitches() { "$QUORVA_TONES" "$E2E_WORK/sound.raw" "$rate" | cut -d' ' -f3; }

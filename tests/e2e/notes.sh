@@ -4,7 +4,6 @@
 # 7/8 of its half second at a moderate level, one every half second.
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/sound.raw"
-rate=48000
 
 play=$(folder play "${DATA_FILES[@]}")
 rest=$(expect rest "$play")

@@ -7,9 +7,7 @@
 # all; the window may then have one note fewer than the replay, at the end.)
 source "$(dirname "$0")/lib.sh"
 
-rate=48000
-exec 3> >(cat >"$E2E_WORK/sound.raw")
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/fd/3
+capture_sound
 
 card1_quick=(43 93)
 play_button=(558 437)
@@ -42,7 +40,7 @@ rc=0
 cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
 [ "$(jackpot_units "$replay/jackpot.odf")" -eq 5000100 ] || fail "the play was not counted"
 
-window=($("$QUORVA_TONES" "$E2E_WORK/sound.raw" "$rate" | cut -d' ' -f3))
+window=($(window_pitches))
 replayed=($(cut -d' ' -f2 "$E2E_WORK/notes.txt"))
 short=$((${#replayed[@]} - ${#window[@]}))
 [ "$short" -eq 0 ] || [ "$short" -eq 1 ] ||

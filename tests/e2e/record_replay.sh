@@ -7,11 +7,7 @@
 # pitches in the same order) and the same jackpot file, byte for byte.
 source "$(dirname "$0")/lib.sh"
 
-# The window's sound, as a stream of samples: every time the sound device
-# opens it writes on into the same pipe.
-rate=48000
-exec 3> >(cat >"$E2E_WORK/sound.raw")
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/fd/3
+capture_sound
 
 card1_quick=(43 93)
 card1_spot13=(152 110)
@@ -117,7 +113,7 @@ differing=$(differs "$play/quorva-0002.png" "$E2E_WORK/replayed.png")
 cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
 [ "$(jackpot_units "$replay/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"
 
-"$QUORVA_TONES" "$E2E_WORK/sound.raw" "$rate" | cut -d' ' -f3 >"$E2E_WORK/window-pitches.txt"
+window_pitches >"$E2E_WORK/window-pitches.txt"
 cut -d' ' -f2 "$E2E_WORK/notes.txt" >"$E2E_WORK/replay-pitches.txt"
 window=($(cat "$E2E_WORK/window-pitches.txt"))
 replayed=($(cat "$E2E_WORK/replay-pitches.txt"))
