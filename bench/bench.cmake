@@ -1,5 +1,5 @@
 find_package(benchmark REQUIRED)
-add_executable(quorva_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench_play.cpp)
+quorva_executable(quorva_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench_play.cpp)
 target_link_libraries(quorva_bench PRIVATE quorva_game quorva_headless benchmark::benchmark)
 target_compile_definitions(quorva_bench PRIVATE QUORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(QUORVA_SDL)
@@ -9,10 +9,10 @@ if(QUORVA_SDL)
   add_dependencies(quorva_bench quorva)
 
   # The yardstick of idle_cpu.sh: a bare window waiting for events.
-  add_executable(quorva_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp)
+  quorva_executable(quorva_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp)
   target_link_libraries(quorva_bare_window PRIVATE PkgConfig::SDL2)
 
   # The window's presents and roll at scales 1, 2 and 4 (in an X server).
-  add_executable(quorva_bench_window ${CMAKE_CURRENT_SOURCE_DIR}/bench_window.cpp)
+  quorva_executable(quorva_bench_window ${CMAKE_CURRENT_SOURCE_DIR}/bench_window.cpp)
   target_link_libraries(quorva_bench_window PRIVATE quorva_game quorva_sdl benchmark::benchmark)
 endif()

@@ -22,7 +22,7 @@ namespace layout = quorva::layout;
 
 const platform::Backend& Window() {
   static bool opened = false;
-  const platform::Backend& window = platform::MachineBackend();
+  const platform::Backend& window = platform::PlatformBackend();
   if (!opened) {
     platform::UseBackend(window);
     opened = true;

@@ -74,6 +74,8 @@ add_library(quorva_freetype STATIC
   ${ft_source}/src/winfonts/winfnt.c)
 target_include_directories(quorva_freetype SYSTEM BEFORE PUBLIC ${ft_config} ${ft_source}/include)
 target_compile_definitions(quorva_freetype PRIVATE FT2_BUILD_LIBRARY)
+# The sanitizers and the fuzzers' coverage reach inside it.
+target_link_libraries(quorva_freetype PRIVATE quorva_instrument)
 # Not our code: its warnings are its own.
 target_compile_options(quorva_freetype PRIVATE -w)
 set_target_properties(quorva_freetype PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)

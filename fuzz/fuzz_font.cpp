@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (fonts.GlyphOf(n, code, glyph) && glyph.rows > 0 && !glyph.bits) std::abort();
   }
   if (added > 0) {
+    // A number out of range wraps onto one of the fonts added.
     for (int n : {0, -5, added + 1, 10, 32767})
-      if (fonts.Select(n) < 0 || fonts.Select(n) >= added) std::abort();
+      if (&fonts.Info(n) != &fonts.Info(n <= 0 ? 1 : (n - 1) % added + 1)) std::abort();
   }
   return 0;
 }

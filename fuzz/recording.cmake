@@ -1,6 +1,6 @@
 # The recording reader and player under libFuzzer, seeded with a short
 # session and given the words of the file as a dictionary.
-add_executable(fuzz_recording ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_recording.cpp)
+quorva_executable(fuzz_recording ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_recording.cpp)
 target_compile_options(fuzz_recording PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_recording PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_recording PRIVATE quorva_recording)

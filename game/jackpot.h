@@ -39,6 +39,10 @@ void SaveJackpot();
 // the error.
 const char* SaveJackpotQuietly();
 
+// Money as the file's eight bytes, little-endian two's complement, and back.
+void EncodeMoney(Money amount, std::uint8_t (&bytes)[8]);
+Money DecodeMoney(const std::uint8_t (&bytes)[8]);
+
 inline constexpr const char* kJackpotFile = "jackpot.odf";
 
 }  // namespace quorva

@@ -44,6 +44,10 @@ void RequestClose();
 
 // --- for a machine with a window and sound -------------------------------------
 
+// F12: the picture as it stands, through the shell's saver (see
+// SetScreenshotSaver).
+void SaveScreenshot();
+
 // Where the picture lies in a window: the largest whole scale that fits it
 // (at least 1), the picture centred, black bands round it.
 struct Fit {

@@ -19,8 +19,8 @@
 //   call              what it must do
 //   ----------------  -------------------------------------------------------
 //   start()           At program start, before the game runs (may be null):
-//                     whatever the machine needs first, e.g. restore kept
-//                     files into the file system, watch for signals.
+//                     whatever the machine needs first, e.g. put the saved
+//                     files back into the file system, watch for signals.
 //   open()            Opens the window (or canvas) and the machine's input;
 //                     true when it can be seen. Core calls it once, at the
 //                     first wait (so the window shows with the first note) or
@@ -32,12 +32,12 @@
 //   clock()           Seconds on a monotonic clock (virtual for headless).
 //                     Every wait of the game is measured on it.
 //   timeOfDay()       Seconds since local midnight, in hundredths.
-//   wait(kind, until) Delivers the input that has come (through core's input
-//                     calls) and, when none has and clock() < until, sleeps
-//                     until input comes or clock() reaches until. until may
-//                     be kForever (no timeout); until <= clock() only polls.
-//                     May return early: core checks its clock and buffers
-//                     and waits again as it needs.
+//   wait(kind, until) Hands the input that has come to core (through core's
+//                     input calls) and, when none has and clock() < until,
+//                     sleeps until input comes or clock() reaches until.
+//                     until may be kForever (no timeout); until <= clock()
+//                     only polls. May return early: core checks its clock
+//                     and buffers and waits again as it needs.
 //   wake()            Thread-safe: makes a running or the next wait return
 //                     soon (used when a signal asks to close). May be null
 //                     when nothing runs beside the game.
@@ -49,19 +49,71 @@
 //   hush()            Stops every note at once (the window is closing).
 //   cursor(shown, v)  The game called ShowCursor (shown) or HideCursor; v is
 //                     whether the pointer is visible now.
-//   kept(file)        A file of the game's was written and closed (the
-//                     jackpot after a save): a machine whose file system does
-//                     not last copies the file's bytes to lasting storage
-//                     before returning, or calls Fatal when it cannot. Null
-//                     where files last by themselves (the desktop).
 //   end(status)       Closes the window and ends the program; never returns
 //                     (headless throws headless::Ended).
+//   files             The file calls below; the desktop's and the browser's
+//                     are platform/posix (kPosixFiles,
+//                     kPosixClassicLockFiles).
+//
+// The file calls (Files). Each returns FileError::kNone or the failure; a
+// call interrupted by a signal is retried inside it, never reported.
+//
+//   open(folder, path, access, file)
+//                     Opens an ordinary file without blocking: kRead, or
+//                     kReadWrite, or kReadWriteCreate (created empty when
+//                     missing; kPathNotFound when its folder is). Anything
+//                     but an ordinary file (a folder, a named pipe, a
+//                     device) is refused with kNotOrdinary, at once.
+//                     folder is the path's folder, for a backend that keeps
+//                     kSave files elsewhere too.
+//   read(file, offset, into, n, got)
+//                     Reads up to n bytes at the 64-bit offset; got is how
+//                     many came, fewer only at the end of the file.
+//   write(file, offset, bytes, n, put)
+//                     Writes n bytes at the offset, going on after a short
+//                     write; put is how many were written, also on a failure.
+//                     A write that gets nothing written is kDiskFull.
+//   flush(file)       The file's bytes on the device (or in lasting storage)
+//                     before it returns. A file system that cannot flush a
+//                     file succeeds.
+//   size(file, size)  The file's length in bytes.
+//   truncate(file, size)  Cuts or extends the file to size bytes.
+//   lock(file, mode, start, length)
+//                     Takes a shared or exclusive lock on the bytes [start,
+//                     start + length), or lets them go (kUnlock). The lock
+//                     belongs to this open file: another open file of the
+//                     same process meets it as another program would, and
+//                     closing one never drops the other's. A lock held by
+//                     another waits up to about 2 s, then kLocked. Offsets
+//                     are 64-bit (the game's run lock lies at byte 2^40).
+//   close(file)       Closes the file. When it fails the file stays open,
+//                     with its locks, so the caller can still write it; a
+//                     second close ends it whatever comes.
+//   remove(path)      Removes a file.
+//   firstMatch(folder, pattern, name)
+//                     The first ordinary file of the folder, in the folder's
+//                     own order, whose name matches the pattern (see
+//                     MatchesPattern); kFileNotFound when none does.
+//   stamp(path, stamp)
+//                     What tells the file as it is now, and its folder, from
+//                     any later state (place, size, times); may start
+//                     watching the folder.
+//   changed(stamp)    Whether the file or its folder may have changed since
+//                     the stamp was taken. Cheap while a watch of the folder
+//                     reports nothing; safe across a fork (a child watches
+//                     afresh and never takes its parent's news).
+//
+// Only the platform's own sources and the program's shell name a backend;
+// the game and present/ call the free functions of this header alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -131,10 +183,66 @@ int TakeLeftPresses();
 
 // --- files ------------------------------------------------------------------
 
-// The game wrote and closed the named file of the current folder (the
-// jackpot after a successful save); the machine keeps it where it lasts.
-// Does nothing on the desktop.
-void FileKept(const char* name);
+// Every file of the game lies in one of two folders: kData holds what comes
+// with the game (the font file, the panels), kSave what the game writes (the
+// jackpot file). Both are the current folder unless the program's shell sets
+// them.
+enum class Folder { kData, kSave };
+// The folders from now on; an empty path is the current folder.
+void SetFolders(std::string_view data, std::string_view save);
+// The path of a file of a folder: the name alone in the current folder.
+std::string FilePath(Folder folder, std::string_view name);
+
+// How a file call failed. Several failures share one report name.
+enum class FileError {
+  kNone,
+  kFileNotFound,  // "File not found": no such file
+  kPathNotFound,  // "Path not found": a folder of the path is missing or wrong
+  kAccessDenied,  // "Path/File access error": the system refuses this access
+  kNotOrdinary,   // "Path/File access error": a folder, a pipe, a device...
+  kLocked,        // "Permission denied": another program holds the lock
+  kTooManyFiles,  // "Too many files"
+  kDiskFull,      // "Disk full": the device or quota is full, nothing written
+  kDeviceError,   // "Device I/O error": any other failure
+};
+// The error report's name of a failure ("" for kNone).
+const char* FileErrorName(FileError error);
+
+enum class FileAccess { kRead, kReadWrite, kReadWriteCreate };
+enum class LockMode { kShared, kExclusive, kUnlock };
+// An open file, as its backend knows it.
+struct File {
+  std::intptr_t handle = -1;
+  bool IsOpen() const { return handle != -1; }
+};
+// What tells a file as it was read from the same file changed: the backend's
+// own words (place, size, times), compared whole.
+struct FileStamp {
+  std::string path;
+  std::uint64_t words[12] = {};
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The file calls of the game; see the porting table for what each does. They
+// go to the backend's Files table, with the file's path in its folder.
+FileError OpenFile(Folder folder, std::string_view name, FileAccess access, File& file);
+FileError ReadAt(File file, std::uint64_t offset, void* into, std::size_t n, std::size_t& got);
+FileError WriteAt(File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                  std::size_t& put);
+FileError FlushFile(File file);
+FileError FileSize(File file, std::uint64_t& size);
+FileError TruncateFile(File file, std::uint64_t size);
+FileError LockBytes(File file, LockMode mode, std::uint64_t start, std::uint64_t length);
+FileError CloseFile(File& file);
+FileError RemoveFile(Folder folder, std::string_view name);
+FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
+FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp);
+bool ChangedSince(const FileStamp& stamp);
+// A whole ordinary file, read through the calls above.
+FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes);
+// Whether a name matches a pattern of the font search: '*' any run of
+// characters, '?' any one, letters in either case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // --- the record of a session ----------------------------------------------------
 
@@ -148,9 +256,11 @@ void TellStanding(std::span<const int, 6> balls, std::int64_t bank, std::int64_t
 
 // --- the program --------------------------------------------------------------
 
-// The first call of the program: chooses the backend from the machine (and
-// the command line) and lets it start.
-void Begin(int argc, char** argv);
+// Lets the backend in use start (its start call, when it has one).
+void StartBackend();
+// What F12 does where the machine has the key: the program's shell saves
+// the picture (framebuffer colour numbers, row by row). Nothing while unset.
+void SetScreenshotSaver(void (*save)(const std::uint8_t* pixels));
 // Closes the screen and ends the program with the given status.
 [[noreturn]] void EndProgram(int status);
 // The error report: the error text and the module in which it arose, then
@@ -187,6 +297,24 @@ struct Note {
   int frequency;
 };
 
+// A backend's file calls; see the porting table at the top of this file.
+// Paths are the folder's path joined with the file's name.
+struct Files {
+  FileError (*open)(Folder folder, const char* path, FileAccess access, File& file);
+  FileError (*read)(File file, std::uint64_t offset, void* into, std::size_t n, std::size_t& got);
+  FileError (*write)(File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                     std::size_t& put);
+  FileError (*flush)(File file);
+  FileError (*size)(File file, std::uint64_t& size);
+  FileError (*truncate)(File file, std::uint64_t size);
+  FileError (*lock)(File file, LockMode mode, std::uint64_t start, std::uint64_t length);
+  FileError (*close)(File& file);
+  FileError (*remove)(const char* path);
+  FileError (*firstMatch)(const char* folder, std::string_view pattern, std::string& name);
+  FileError (*stamp)(const char* path, FileStamp& stamp);
+  bool (*changed)(const FileStamp& stamp);
+};
+
 // A backend's calls; see the porting table at the top of this file.
 struct Backend {
   const char* name;
@@ -200,15 +328,15 @@ struct Backend {
   void (*sound)(std::span<const Note> notes);
   void (*hush)();
   void (*cursor)(bool shown, bool visible);
-  void (*kept)(const char* file);
   void (*end)(int status);  // must not return
+  const Files* files;
 };
 
 // Makes `backend` the machine from now on. Core keeps its state (picture,
 // buffers, counters) across the change.
 void UseBackend(const Backend& backend);
-// The backend of the machine the program is built for (the window on the
-// desktop), defined by that backend's source.
-const Backend& MachineBackend();
+// The backend of the platform the program is built for (the window on the
+// desktop, the page in the browser), defined by that backend's source.
+const Backend& PlatformBackend();
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The record of a session, kept by core: a recorder fed from every read of
 // the game, or a player that answers every read of the game in its place.
-// Only the platform's own sources include this.
+// Only the platform's own sources and the program's shell include this.
 #pragma once
 
 #include <string>

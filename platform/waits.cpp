@@ -271,8 +271,18 @@ int TakeLeftPresses() {
   return presses;
 }
 
-void FileKept(const char* name) {
-  if (Current().kept) Current().kept(name);
+namespace {
+void (*screenshotSaver)(const std::uint8_t*) = nullptr;
+}  // namespace
+
+void SetScreenshotSaver(void (*save)(const std::uint8_t* pixels)) { screenshotSaver = save; }
+
+void core::SaveScreenshot() {
+  if (screenshotSaver) screenshotSaver(framebuffer);
+}
+
+void StartBackend() {
+  if (Current().start) Current().start();
 }
 
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }

@@ -5,11 +5,6 @@
 #include FT_FONT_FORMATS_H
 #include FT_WINFONTS_H
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -126,36 +121,16 @@ int FontList::AddFonts(std::vector<std::uint8_t> bytes) {
   return added;
 }
 
-int FontList::AddFontFile(const std::string& path) {
+int FontList::AddFontFile(const std::string& name) {
   // MendOrdinaryFilesOnly: opened without blocking, and only an ordinary
   // file is read, so a named pipe in its place adds nothing at once.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd == -1) return 0;
-  struct stat st {};
   std::vector<std::uint8_t> bytes;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  std::uint8_t buffer[65536];
-  while (ok) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-    } else {
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-  }
-  close(fd);
-  return ok ? AddFonts(std::move(bytes)) : 0;
+  if (platform::ReadWholeFile(platform::Folder::kData, name, bytes) != platform::FileError::kNone)
+    return 0;
+  return AddFonts(std::move(bytes));
 }
 
 int FontList::Count() const { return static_cast<int>(impl_->fonts.size()); }
-
-int FontList::Select(int font) const {
-  const int k = Count();
-  if (font <= 0) return 0;
-  return (font - 1) % k;
-}
 
 const Font& FontList::Impl::ByNumber(int n) const {
   const int k = static_cast<int>(fonts.size());

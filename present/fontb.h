@@ -56,12 +56,11 @@ class FontList {
   // and take no number. Returns how many joined;
   // 0 for anything that is not a new-style executable holding raster fonts.
   int AddFonts(std::vector<std::uint8_t> file);
-  // The same for a file by name; 0 when it cannot be read.
-  int AddFontFile(const std::string& path);
+  // The same for a file of the game's data folder by name; 0 when it cannot
+  // be read.
+  int AddFontFile(const std::string& name);
   int Count() const;
 
-  // The index, 0 to Count() - 1, that font number n selects. Count() > 0.
-  int Select(int font) const;
   const FontInfo& Info(int font) const;
   int PixelHeight(int font) const;
 

@@ -2,12 +2,6 @@
 // and XORed onto the screen side by side at start-up.
 #include "present/ternscrn.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -26,56 +20,49 @@ constexpr const Panel (&kPanels)[3] = panel::kPlaces;
 [[noreturn]] void Fail(const char* error) { platform::Fatal(error, kModule); }
 
 // Closes the file however the reading ends.
-struct File {
-  std::FILE* f;
-  ~File() {
-    if (f) std::fclose(f);
+struct OpenPanel {
+  platform::File file;
+  std::uint64_t at = 0;  // the next byte to read
+  ~OpenPanel() {
+    if (file.IsOpen() && platform::CloseFile(file) != platform::FileError::kNone && file.IsOpen())
+      platform::CloseFile(file);
   }
 };
 
-// Reads exactly n bytes. A read the system refuses (a directory, a device
-// that fails) is an access error; running out of file is a bad file.
-void ReadExactly(std::FILE* f, std::uint8_t* into, std::size_t n) {
+// Reads exactly n bytes. A read the system refuses (a device that fails) is
+// an access error; running out of file is a bad file.
+void ReadExactly(OpenPanel& opened, std::uint8_t* into, std::size_t n) {
   if (n == 0) return;
-  const std::size_t got = std::fread(into, 1, n, f);
-  if (got == n) return;
-  if (std::ferror(f)) Fail("Path/File access error");
-  Fail("Bad file mode");
+  std::size_t got = 0;
+  if (platform::ReadAt(opened.file, opened.at, into, n, got) != platform::FileError::kNone)
+    Fail("Path/File access error");
+  opened.at += got;
+  if (got != n) Fail("Bad file mode");
 }
 
 // Reads one panel file into the buffer and puts it at (x, y).
-void ShowPanel(const Panel& panel, std::vector<std::uint8_t>& buffer) {
+void ShowPanel(const Panel& place, std::vector<std::uint8_t>& buffer) {
   // MendOrdinaryFilesOnly: opened without blocking, and anything but an
   // ordinary file (a named pipe, a device, a folder) is refused, so the game
   // never waits on a file's other end.
-  const int fd = open(panel.file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd == -1) {
-    if (errno == ENOENT) Fail("File not found");
-    Fail("Path/File access error");
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail("Path/File access error");
-  }
-  File file{fdopen(fd, "rb")};
-  if (!file.f) {
-    close(fd);
-    Fail("Out of memory");
-  }
+  OpenPanel opened;
+  const platform::FileError error =
+      platform::OpenFile(platform::Folder::kData, place.file, platform::FileAccess::kRead, opened.file);
+  if (error == platform::FileError::kFileNotFound) Fail("File not found");
+  if (error != platform::FileError::kNone) Fail("Path/File access error");
 
   std::uint8_t head[panel::kHeaderBytes];
-  ReadExactly(file.f, head, sizeof head);
+  ReadExactly(opened, head, sizeof head);
   panel::Header header;
   if (panel::ParseHeader(head, header) != panel::Status::kOk) Fail("Bad file mode");
 
   // Exactly L bytes, from the buffer's first byte on; nothing after them.
-  ReadExactly(file.f, buffer.data(), header.length);
+  ReadExactly(opened, buffer.data(), header.length);
   panel::Image image;
   if (panel::ParseImage(buffer.data(), header.length, image) != panel::Status::kOk)
     Fail("Bad file mode");
 
-  if (!platform::PutImage(panel.x, panel.y, image.w, image.hgt, image.rows))
+  if (!platform::PutImage(place.x, place.y, image.w, image.hgt, image.rows))
     Fail("Illegal function call");
 }
 

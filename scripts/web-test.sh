@@ -24,7 +24,7 @@ export QUORVA_SITE="$web/site" QUORVA_SERVE="$root/scripts/serve.sh" \
        QUORVA_DATA="$root/data" QUORVA_NODE_MODULES="$node_dir/node_modules" QUORVA_OUT="$out"
 node --test --test-reporter=spec "$root/tests/web/"
 
-idle=$("$root/bench/idle_cpu.sh" "$build/game/quorva" "$root/data" "$build/bench/quorva_bare_window" 2>&1 ||
+idle=$("$root/bench/idle_cpu.sh" "$build/app/quorva" "$root/data" "$build/bench/quorva_bare_window" 2>&1 ||
       true)
 desktop=$(awk '$1 == "quorva" { print $2 }' <<<"$idle")
 echo "Idle processor use at the resting table: page $(cat "$out/idle-page.txt")% of one core" \

@@ -3,24 +3,24 @@
 # headless game for the same actions.
 
 # quorva_snap: the game on the headless machine, writing its final picture.
-add_executable(quorva_snap ${CMAKE_CURRENT_SOURCE_DIR}/e2e/snap.cpp)
-target_link_libraries(quorva_snap PRIVATE quorva_game quorva_headless)
+quorva_executable(quorva_snap ${CMAKE_CURRENT_SOURCE_DIR}/e2e/snap.cpp)
+target_link_libraries(quorva_snap PRIVATE quorva_game quorva_headless quorva_png)
 
 # quorva_pngcmp: compares pictures and counts colours in them.
-add_executable(quorva_pngcmp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pngcmp.cpp)
-target_link_libraries(quorva_pngcmp PRIVATE quorva_game quorva_headless)
+quorva_executable(quorva_pngcmp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pngcmp.cpp)
+target_link_libraries(quorva_pngcmp PRIVATE quorva_game quorva_headless quorva_png)
 
 # quorva_tones: lists the notes in a recording of the game's sound.
-add_executable(quorva_tones ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tones.cpp)
+quorva_executable(quorva_tones ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tones.cpp)
 
 if(QUORVA_SDL)
   # quorva_wmclose: closes a window as a window manager's close button does.
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-  add_executable(quorva_wmclose ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wmclose.cpp)
+  quorva_executable(quorva_wmclose ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wmclose.cpp)
   target_link_libraries(quorva_wmclose PRIVATE PkgConfig::X11)
   # quorva_wm: a window manager just able to place windows and make them
   # fullscreen.
-  add_executable(quorva_wm ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wm.cpp)
+  quorva_executable(quorva_wm ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wm.cpp)
   target_link_libraries(quorva_wm PRIVATE PkgConfig::X11)
 
   get_filename_component(e2e_data_dir ${CMAKE_SOURCE_DIR}/data ABSOLUTE)

@@ -416,7 +416,10 @@ TEST(FontToolbox, ReadsThirdPartyFontFilesAsFreeTypeNumbersThem) {
     FT_Done_FreeType(library);
 
     present::fontb::FontList list;
-    const int added = list.AddFontFile(entry.path().string());
+    platform::headless::Reset();
+    platform::SetFolders(kWineFonts.string(), "");
+    const int added = list.AddFontFile(entry.path().filename().string());
+    platform::SetFolders("", "");
     EXPECT_EQ(added, std::min(faces, 10)) << entry.path();
     EXPECT_GE(added, 1) << entry.path();
     for (int n = 1; n <= added; ++n) {

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "app/options.h"
 
 namespace {
 
-using platform::Options;
-using Mode = platform::Options::Mode;
+using app::Options;
+using Mode = app::Options::Mode;
 
 bool Parse(std::vector<const char*> args, Options& options, std::string& why) {
   args.insert(args.begin(), "quorva");
-  return platform::ParseOptions(static_cast<int>(args.size()), args.data(), options, why);
+  return app::ParseOptions(static_cast<int>(args.size()), args.data(), options, why);
 }
 
 TEST(Options, EachModeTakesItsFiles) {

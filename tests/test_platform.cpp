@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,10 +15,10 @@
 #include "game/jackpot.h"
 #include "game_fixture.h"
 
+#include "app/png.h"
 #include "game_fixture.h"
 #include "platform/core.h"
 #include "platform/headless/headless.h"
-#include "platform/png.h"
 #include "platform/platform.h"
 
 namespace {
@@ -288,44 +290,59 @@ TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
   for (int c = 0; c < 16; ++c) platform::FillBox(c * 40, 0, c * 40 + 39, 479, c);
   const quorva_test::TempFolder folder;
   const std::string path = (folder.path() / "roundtrip.png").string();
-  ASSERT_TRUE(platform::headless::WritePng(path));
+  ASSERT_TRUE(app::png::WriteScreen(path));
   std::vector<std::uint8_t> colours;
-  ASSERT_TRUE(platform::headless::ReadPng(path, colours));
+  ASSERT_TRUE(app::png::ReadFile(path, colours));
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
 }
 
 TEST_F(Platform, ScreenshotsTakeTheNextFreeNumberAndOverwriteNothing) {
   quorva_test::TempFolder folder;
-  platform::png::ResetScreenshots();
+  app::png::ResetScreenshots();
   quorva_test::WriteBytes("quorva-0001.png", {'o', 'l', 'd'});
   quorva_test::WriteBytes("quorva-0003.png", {'o', 'l', 'd'});
   platform::FillBox(10, 10, 20, 20, 14);
-  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0002.png");
-  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0004.png");
+  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0002.png");
+  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0004.png");
   for (const char* old : {"quorva-0001.png", "quorva-0003.png"})
     EXPECT_EQ(quorva_test::ReadBytes(old), (std::vector<std::uint8_t>{'o', 'l', 'd'})) << old;
   std::vector<std::uint8_t> colours;
-  ASSERT_TRUE(platform::png::ReadFile("quorva-0004.png", colours));
+  ASSERT_TRUE(app::png::ReadFile("quorva-0004.png", colours));
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
   // The count goes on from the last one saved, even past a removed file.
   std::filesystem::remove("quorva-0002.png");
-  EXPECT_EQ(platform::png::SaveScreenshot(platform::Pixels()), "quorva-0005.png");
-  platform::png::ResetScreenshots();
+  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0005.png");
+  app::png::ResetScreenshots();
 }
 
 }  // namespace
 
 namespace {
 
-// The headless machine with its present and kept calls recorded.
+// The headless backend with its presents and its files' flushes recorded.
 struct Recorder {
   static inline std::vector<platform::Rect> presented;
-  static inline std::vector<std::string> kept;
-  static const platform::Backend& Machine() {
+  static inline std::vector<std::string> flushed;
+  static inline std::map<std::intptr_t, std::string> paths;  // of the open files
+  static const platform::Backend& Backend() {
+    static platform::Files files = [] {
+      platform::Files f = *platform::headless::TheBackend().files;
+      f.open = [](platform::Folder folder, const char* path, platform::FileAccess access,
+                  platform::File& file) {
+        const auto error = platform::headless::TheBackend().files->open(folder, path, access, file);
+        if (error == platform::FileError::kNone) paths[file.handle] = path;
+        return error;
+      };
+      f.flush = [](platform::File file) {
+        flushed.push_back(paths[file.handle]);
+        return platform::headless::TheBackend().files->flush(file);
+      };
+      return f;
+    }();
     static platform::Backend backend = [] {
-      platform::Backend b = platform::headless::Machine();
+      platform::Backend b = platform::headless::TheBackend();
       b.present = [](platform::Rect r) { presented.push_back(r); };
-      b.kept = [](const char* file) { kept.emplace_back(file); };
+      b.files = &files;
       return b;
     }();
     return backend;
@@ -333,8 +350,8 @@ struct Recorder {
   static void Use() {
     platform::headless::Reset(36000.0);
     presented.clear();
-    kept.clear();
-    platform::UseBackend(Machine());
+    flushed.clear();
+    platform::UseBackend(Backend());
   }
 };
 
@@ -475,7 +492,7 @@ TEST(Window, NotesAreSquareWavesThatSoundForSevenEighths) {
 TEST(Seam, AClosingAskedFromAnotherThreadEndsTheNextWait) {
   static std::atomic<int> wakes{0};
   static platform::Backend backend = [] {
-    platform::Backend b = platform::headless::Machine();
+    platform::Backend b = platform::headless::TheBackend();
     b.wake = [] { ++wakes; };
     return b;
   }();
@@ -493,13 +510,13 @@ TEST(Seam, AClosingAskedFromAnotherThreadEndsTheNextWait) {
   EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
-TEST(Seam, TheJackpotIsKeptAfterEverySaveThatSucceeds) {
+TEST(Seam, TheJackpotFileIsFlushedByEverySaveThatWritesIt) {
   quorva_test::TempFolder folder;
   Recorder::Use();
   quorva::jackpot = quorva::Money::Cents(100001);
   quorva::SaveJackpot();
-  EXPECT_EQ(Recorder::kept, std::vector<std::string>{"jackpot.odf"});
-  // A save that fails keeps nothing.
+  EXPECT_EQ(Recorder::flushed, std::vector<std::string>{"jackpot.odf"});
+  // A save that cannot open the file flushes nothing.
   Recorder::Use();
   ASSERT_EQ(::unlink("jackpot.odf"), 0);
   ASSERT_EQ(::mkdir("jackpot.odf", 0700), 0);
@@ -507,7 +524,7 @@ TEST(Seam, TheJackpotIsKeptAfterEverySaveThatSucceeds) {
   const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(); });
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ended.status, 1);
-  EXPECT_EQ(Recorder::kept, std::vector<std::string>{});
+  EXPECT_EQ(Recorder::flushed, std::vector<std::string>{});
 }
 
 struct HookLog {

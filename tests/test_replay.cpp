@@ -9,7 +9,7 @@
 #include "game_fixture.h"
 #include "platform/core.h"
 #include "platform/recording.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "platform/session.h"
 
 namespace {
@@ -107,20 +107,20 @@ class Replay : public GameTest {
     WriteBytes("jackpot.odf", startJackpot_);
     fs::remove("last.png");
     fs::remove("notes.txt");
-    platform::Options options;
-    options.mode = platform::Options::Mode::kReplay;
+    app::Options options;
+    options.mode = app::Options::Mode::kReplay;
     options.recording = "session.txt";
     options.picture = "last.png";
     options.notes = "notes.txt";
     ::testing::internal::CaptureStderr();
     std::string why;
     Outcome outcome;
-    outcome.status = platform::replay::Start(options, false, why);
+    outcome.status = app::replay::Start(options, false, why);
     if (outcome.status == 0) outcome.status = RunGame();
     const std::string stderrText = ::testing::internal::GetCapturedStderr() + why;
     if (printed) *printed = stderrText;
     if (fs::exists("last.png")) {
-      EXPECT_TRUE(headless::ReadPng("last.png", outcome.picture));
+      EXPECT_TRUE(app::png::ReadFile("last.png", outcome.picture));
     }
     if (fs::exists("notes.txt")) {
       const auto bytes = ReadBytes("notes.txt");

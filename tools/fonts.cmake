@@ -4,11 +4,11 @@
 # committed files are what the tool makes.
 # The writer needs no FreeType, so the tests can link it beside the game's
 # own FreeType; the reader of the X11 fonts takes the system's.
-add_library(quorva_fon_writer STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_writer.cpp)
-add_library(quorva_fon_tools STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_source.cpp)
+quorva_library(quorva_fon_writer STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_writer.cpp)
+quorva_library(quorva_fon_tools STATIC ${CMAKE_CURRENT_SOURCE_DIR}/fon_source.cpp)
 target_link_libraries(quorva_fon_tools PUBLIC quorva_fon_writer PkgConfig::FREETYPE)
 
-add_executable(mkfon ${CMAKE_CURRENT_SOURCE_DIR}/mkfon.cpp)
+quorva_executable(mkfon ${CMAKE_CURRENT_SOURCE_DIR}/mkfon.cpp)
 target_link_libraries(mkfon PRIVATE quorva_fon_tools)
 
 add_custom_target(fonts

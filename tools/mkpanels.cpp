@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/png.h"
 #include "game/concoff.h"
 #include "game/jackpot.h"
 #include "game/layout.h"
@@ -403,7 +404,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!png.empty() && !platform::headless::WritePng(png.string())) {
+  if (!png.empty() && !app::png::WriteScreen(png.string())) {
     std::fprintf(stderr, "mkpanels: cannot write %s\n", png.c_str());
     return 1;
   }

@@ -3,8 +3,8 @@
 # remakes the committed data/tern.scr, data/ternone.scr and data/terntwo.scr
 # from data/quorva.fon, and writes the whole picture to panels.png in the
 # build folder.
-add_executable(mkpanels ${CMAKE_CURRENT_SOURCE_DIR}/mkpanels.cpp)
-target_link_libraries(mkpanels PRIVATE quorva_game quorva_headless)
+quorva_executable(mkpanels ${CMAKE_CURRENT_SOURCE_DIR}/mkpanels.cpp)
+target_link_libraries(mkpanels PRIVATE quorva_game quorva_headless quorva_png)
 
 add_custom_target(panels
   COMMAND mkpanels --png ${CMAKE_BINARY_DIR}/panels.png ${CMAKE_SOURCE_DIR}/data ${CMAKE_SOURCE_DIR}/data

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/core.h"
-#include "platform/png.h"
+#include "platform/posix/files.h"
 
 namespace platform {
 
@@ -118,15 +118,15 @@ const Backend kHeadless = {
     .sound = Sound,
     .hush = nullptr,
     .cursor = Cursor,
-    .kept = nullptr,
     .end = End,
+    .files = &posix::kPosixFiles,
 };
 
 }  // namespace
 
 namespace headless {
 
-const platform::Backend& Machine() { return kHeadless; }
+const platform::Backend& TheBackend() { return kHeadless; }
 
 void Reset(double timeOfDay) {
   state = State{};
@@ -162,11 +162,6 @@ void ClearCursorLog() { state.cursor.clear(); }
 int FramesShown() { return state.frames; }
 void OnWait(std::function<void(Wait, std::string_view)> hook) { core::OnWait(std::move(hook)); }
 
-bool WritePng(const std::string& path) { return png::WriteFile(path, core::framebuffer); }
-
-bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours) {
-  return png::ReadFile(path, colours);
-}
 
 }  // namespace headless
 

@@ -1,6 +1,6 @@
 // The headless backend's controls, for tests and tools: a virtual clock,
-// scripted presses and keys, a log of notes and of the cursor, and the
-// framebuffer as PNG. The game itself never includes this.
+// scripted presses and keys, a log of notes and of the cursor. The game
+// itself never includes this.
 //
 // The clock only moves when the game waits: Pause and PlayNotes advance it by
 // their exact durations, ShowFrame by one display frame, and the main loop's
@@ -45,7 +45,7 @@ struct Ended {
 // start state, no script, empty logs, no hooks, clock at `timeOfDay`.
 void Reset(double timeOfDay = 0.0);
 // The headless backend itself, for a program that chooses it (Reset does).
-const platform::Backend& Machine();
+const platform::Backend& TheBackend();
 
 void SetTime(double secondsSinceMidnight);
 double Now();
@@ -71,11 +71,5 @@ int FramesShown();
 // it stands. Reset clears it.
 using Wait = platform::Wait;
 void OnWait(std::function<void(Wait, std::string_view notes)> hook);
-
-// The framebuffer as an indexed PNG in the standard palette.
-bool WritePng(const std::string& path);
-// Reads a 640 x 480 PNG whose colours all belong to the palette into colour
-// numbers; false when it cannot.
-bool ReadPng(const std::string& path, std::vector<std::uint8_t>& colours);
 
 }  // namespace platform::headless

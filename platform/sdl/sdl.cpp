@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/png.h"
+#include "platform/posix/files.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/signals.h"
 
@@ -220,14 +220,7 @@ void ToggleFullscreen() {
 // The key is the window's own: it goes to no game buffer and cuts no pause
 // short. (The browser's page hands the same picture to its player as a
 // download.)
-void Screenshot() {
-  const std::string name = png::SaveScreenshot(core::framebuffer);
-  if (name.empty())
-    std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
-  else
-    std::printf("Screenshot %s\n", name.c_str());
-  std::fflush(stdout);
-}
+void Screenshot() { core::SaveScreenshot(); }
 
 void HandleKey(const SDL_KeyboardEvent& e) {
   if (e.repeat || IsModifier(e.keysym.scancode)) return;
@@ -409,13 +402,13 @@ const Backend kWindow = {
     .sound = Sound,
     .hush = Hush,
     .cursor = Cursor,
-    .kept = nullptr,
     .end = End,
+    .files = &posix::kPosixFiles,
 };
 
 }  // namespace
 
-const Backend& MachineBackend() { return kWindow; }
+const Backend& PlatformBackend() { return kWindow; }
 
 SDL_Window* sdl::Window() { return win.window; }
 

@@ -5,20 +5,19 @@
 // browser: its handlers only queue input and wake a sleeping wait, and never
 // call into the game. The game's blocking waits suspend the program with
 // ASYNCIFY, so the browser runs while the game waits; an idle table sleeps
-// with no timer at all until the next event. Files kept by the game (the
-// jackpot after a save) are copied into the page's storage and put back
-// into the in-memory file system at start.
+// with no timer at all until the next event. The files of the save folder
+// (the jackpot) are copied into the page's storage at every flush and put
+// back into the in-memory file system at start.
 #include <emscripten.h>
-#include <errno.h>
-#include <fcntl.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/posix/files.h"
 
 // All JavaScript below goes through Module.page, the page's side of the
 // machine.
@@ -47,8 +46,8 @@ EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, dou
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
-EM_JS(int, JsKeep, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
-// 0 when the kept files are back in the file system, 1 when storage refuses.
+EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
+// 0 when the saved files are back in the file system, 1 when storage refuses.
 EM_JS(int, JsRestore, (), { return Module.page.restore(FS); });
 EM_JS(void, JsEnded, (int status), { Module.page.ended(status); });
 // clang-format on
@@ -60,7 +59,7 @@ namespace {
 enum EventKind { kKey = 1, kMove = 2, kPress = 3, kClose = 4 };
 
 // What the page queued since the last look, handed to core; true when any.
-bool Deliver() {
+bool TakeEvents() {
   constexpr int kRoom = 64;
   int events[3 * kRoom];
   bool any = false;
@@ -83,23 +82,65 @@ bool Deliver() {
 
 double Clock() { return emscripten_get_now() / 1000.0; }
 
-void Start() {
-  // The only file the game keeps is its jackpot: storage that the page
-  // refuses is that file's failure, reported before the game begins.
-  if (JsRestore() != 0) Fatal("Permission denied", "jackpot");
+// Whether the page's storage gave the saved files back at start; when it
+// refused, every save folder file is refused as another program's.
+bool storageRefused = false;
+
+void Start() { storageRefused = JsRestore() != 0; }
+
+// The in-memory file system's calls, with the save folder's files copied to
+// the page's storage at every flush. Its fcntl knows only the classic lock
+// commands; those are the same here as the locks of an open file, since no
+// other program can hold one.
+const Files& Posix() { return posix::kPosixClassicLockFiles; }
+std::map<std::intptr_t, std::string> saveFiles;  // open save folder files, by handle
+
+FileError OpenFile(Folder folder, const char* path, FileAccess access, File& file) {
+  if (folder == Folder::kSave && storageRefused) return FileError::kLocked;
+  const FileError error = Posix().open(folder, path, access, file);
+  if (error == FileError::kNone && folder == Folder::kSave) saveFiles[file.handle] = path;
+  return error;
 }
+
+FileError Flush(File file) {
+  const FileError error = Posix().flush(file);
+  const auto saved = saveFiles.find(file.handle);
+  if (error != FileError::kNone || saved == saveFiles.end()) return error;
+  switch (JsSave(saved->second.c_str())) {
+    case 0: return FileError::kNone;
+    case 2: return FileError::kDiskFull;
+    default: return FileError::kLocked;
+  }
+}
+
+FileError Close(File& file) {
+  const std::intptr_t handle = file.handle;
+  auto saved = saveFiles.extract(handle);
+  const FileError error = Posix().close(file);
+  // A close that fails keeps the file open, maybe under a new handle.
+  if (file.IsOpen() && saved) saveFiles[file.handle] = saved.mapped();
+  return error;
+}
+
+const Files kWebFiles = [] {
+  Files files = posix::kPosixClassicLockFiles;
+  files.open = OpenFile;
+  files.flush = Flush;
+  files.close = Close;
+  return files;
+}();
 
 bool Open() { return JsOpen(kPalette) != 0; }
 
 void Present(Rect r) { JsPresent(core::framebuffer, r.x, r.y, r.w, r.h); }
 
 void WaitFor(Wait kind, double until) {
-  if (Deliver()) return;
+  if (TakeEvents()) return;
   const double left = until - Clock();
   if (left <= 0) return;
   const bool forever = std::isinf(until);
   JsSleep(forever ? -1.0 : left * 1000.0, kind == Wait::kIdle && forever);
-  Deliver();
+  TakeEvents();
 }
 
 void Sound(std::span<const Note> notes) {
@@ -107,16 +148,6 @@ void Sound(std::span<const Note> notes) {
   for (const Note& n : notes) frequencies.push_back(n.frequency);
   JsSound(frequencies.data(), static_cast<int>(frequencies.size()), core::kNoteSeconds,
           core::kSoundingFraction);
-}
-
-void Kept(const char* file) {
-  const int result = JsKeep(file);
-  if (result == 0) return;
-  // Reported as the desktop reports a file that cannot be written, in the
-  // module named after the file.
-  std::string module = file;
-  module = module.substr(0, module.rfind('.'));
-  Fatal(result == 2 ? "Disk full" : "Permission denied", module);
 }
 
 // The program stays suspended for good: the page offers a new game, which
@@ -139,46 +170,12 @@ const Backend kWeb = {
     .sound = Sound,
     .hush = [] { JsHush(); },
     .cursor = [](bool, bool visible) { JsCursor(visible ? 1 : 0); },
-    .kept = Kept,
     .end = [](int status) { End(status); },
+    .files = &kWebFiles,
 };
 
 }  // namespace
 
-const Backend& MachineBackend() { return kWeb; }
-
-// The page has no command line and nothing to record or replay: it plays.
-void Begin(int, char**) {
-  UseBackend(kWeb);
-  Start();
-}
+const Backend& PlatformBackend() { return kWeb; }
 
 }  // namespace platform
-
-// The browser's in-memory file system belongs to this one program, and its
-// fcntl knows only the classic lock commands; the locks that belong to an
-// open file (which the jackpot file takes) are the same there, since no other
-// process can hold one. So they are passed on as classic locks.
-extern "C" long __syscall_fcntl64(long fd, long cmd, ...);
-
-extern "C" int fcntl(int fd, int cmd, ...) {
-  void* arg = nullptr;
-  if (cmd != F_GETFL && cmd != F_GETFD && cmd != F_GETOWN) {
-    std::va_list ap;
-    va_start(ap, cmd);
-    arg = va_arg(ap, void*);
-    va_end(ap);
-  }
-  switch (cmd) {
-    case F_OFD_GETLK: cmd = F_GETLK; break;
-    case F_OFD_SETLK: cmd = F_SETLK; break;
-    case F_OFD_SETLKW: cmd = F_SETLKW; break;
-    default: break;
-  }
-  const long result = __syscall_fcntl64(fd, cmd, arg);
-  if (result < 0) {
-    errno = static_cast<int>(-result);
-    return -1;
-  }
-  return static_cast<int>(result);
-}

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/png.h"
 #include "game/spots.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -74,7 +75,7 @@ bool Inside(const Box& box, int x, int y) {
 }
 
 bool Load(const char* path, std::vector<std::uint8_t>& colours) {
-  if (platform::headless::ReadPng(path, colours)) return true;
+  if (app::png::ReadFile(path, colours)) return true;
   std::fprintf(stderr, "quorva_pngcmp: cannot read %s as a 640x480 picture in the palette\n", path);
   return false;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/png.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     i += 2;
   }
   platform::headless::Reset(start);
-  static platform::Backend frozen = platform::headless::Machine();
+  static platform::Backend frozen = platform::headless::TheBackend();
   if (fixed) {
     frozen.timeOfDay = [] { return fixedTimeOfDay; };
     platform::UseBackend(frozen);
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
   } catch (const platform::headless::Ended& ended) {
     status = ended.status;
   }
-  if (!platform::headless::WritePng(out)) {
+  if (!app::png::WriteScreen(out)) {
     std::fprintf(stderr, "quorva_snap: cannot write %s\n", out.c_str());
     return 2;
   }

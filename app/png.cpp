@@ -1,5 +1,5 @@
 // PNG pictures of the screen and the numbered screenshots.
-#include "platform/png.h"
+#include "app/png.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -10,7 +10,11 @@
 
 #include "platform/platform.h"
 
-namespace platform::png {
+namespace app::png {
+
+using platform::kPalette;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 bool Write(std::FILE* f, const std::uint8_t* pixels) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,6 +47,8 @@ bool WriteFile(const std::string& path, const std::uint8_t* pixels) {
   const bool written = Write(f, pixels);
   return std::fclose(f) == 0 && written;
 }
+
+bool WriteScreen(const std::string& path) { return WriteFile(path, platform::Pixels()); }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours) {
   png_image image{};
@@ -105,4 +111,4 @@ std::string SaveScreenshot(const std::uint8_t* pixels) {
   return {};
 }
 
-}  // namespace platform::png
+}  // namespace app::png

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace app {
 
 struct Options {
   enum class Mode { kPlay, kRecord, kReplay, kHelp };
@@ -20,4 +20,4 @@ extern const char* const kUsage;
 // Reads argv[1...]; false, with what is wrong, for anything it does not know.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why);
 
-}  // namespace platform
+}  // namespace app

@@ -1,9 +1,9 @@
 // The game's command line.
-#include "platform/options.h"
+#include "app/options.h"
 
 #include <string_view>
 
-namespace platform {
+namespace app {
 
 const char* const kUsage =
     "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help]\n"
@@ -63,4 +63,4 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   return true;
 }
 
-}  // namespace platform
+}  // namespace app

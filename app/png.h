@@ -1,6 +1,6 @@
 // Pictures of the screen as PNG: 640 x 480, one pixel a pixel, an indexed
-// image in the standard 16-colour palette. Shared by the backends (the
-// headless pictures, the window's screenshots) and the test tools.
+// image in the standard 16-colour palette: the window's screenshots, the
+// replay's last picture, and the pictures of the tests and tools.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace platform::png {
+namespace app::png {
 
 // Writes the 640 x 480 colour numbers to an open file; false on any error.
 bool Write(std::FILE* file, const std::uint8_t* pixels);
 bool WriteFile(const std::string& path, const std::uint8_t* pixels);
+// The screen as it stands (platform::Pixels()).
+bool WriteScreen(const std::string& path);
 // Reads a 640 x 480 PNG whose colours all belong to the palette into colour
 // numbers; false when it cannot.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours);
@@ -24,4 +26,4 @@ std::string SaveScreenshot(const std::uint8_t* pixels);
 // Starts the numbering again from quorva-0001.png (for tests).
 void ResetScreenshots();
 
-}  // namespace platform::png
+}  // namespace app::png

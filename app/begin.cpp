@@ -1,0 +1,64 @@
+// The program's first call on the desktop: the command line, the screenshots
+// of F12, and the backend it runs on.
+#include "app/begin.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/options.h"
+#include "app/png.h"
+#include "app/replay.h"
+#include "platform/platform.h"
+#include "platform/session.h"
+
+namespace app {
+
+namespace {
+
+// F12: the picture into the working folder as the next quorva-NNNN.png.
+void SaveScreenshot(const std::uint8_t* pixels) {
+  const std::string name = png::SaveScreenshot(pixels);
+  if (name.empty())
+    std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
+  else
+    std::printf("Screenshot %s\n", name.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void Begin(int argc, char** argv) {
+  Options options;
+  std::string why;
+  if (!ParseOptions(argc, argv, options, why)) {
+    std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+  }
+  switch (options.mode) {
+    case Options::Mode::kHelp:
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    case Options::Mode::kReplay:
+      if (const int status = replay::Start(options, true, why); status != 0) {
+        std::fprintf(stderr, "quorva: %s\n", why.c_str());
+        std::exit(status);
+      }
+      return;
+    case Options::Mode::kRecord:
+      if (!platform::core::StartRecording(options.recording, why)) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
+        std::exit(1);
+      }
+      break;
+    case Options::Mode::kPlay:
+      break;
+  }
+  platform::SetScreenshotSaver(SaveScreenshot);
+  platform::UseBackend(platform::PlatformBackend());
+  platform::StartBackend();
+}
+
+}  // namespace app

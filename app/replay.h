@@ -1,0 +1,23 @@
+// A recorded session played again on the headless backend: its virtual clock,
+// no window, no sound, every read of the game answered from the recording.
+#pragma once
+
+#include <string>
+
+#include "app/options.h"
+
+namespace app::replay {
+
+// Reads options.recording and makes the replaying headless backend the one
+// the game runs on. Every file of the save folder that the game opens for
+// writing is read first; when the game leaves the recording, each is put
+// back as it was (and one that was not there is removed). At the end of the
+// game, unless it left the recording, the last picture goes to
+// options.picture and the notes to options.notes (either when given); then
+// the program ends (exitAtEnd) or, for tests, the headless backend's end
+// throws as usual. Returns 0, or the
+// status to end with and the reason: 1 when the file cannot be read, 3 when
+// it is no recording this game reads.
+int Start(const Options& options, bool exitAtEnd, std::string& why);
+
+}  // namespace app::replay

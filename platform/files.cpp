@@ -1,0 +1,129 @@
+// The file calls of the game, written once over the backend's Files table:
+// the two folders, the report names of the failures and the font search's
+// patterns.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core.h"
+
+namespace platform {
+
+namespace {
+
+std::string dataFolder, saveFolder;
+
+const Files& Table() { return *core::Current().files; }
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+void SetFolders(std::string_view data, std::string_view save) {
+  dataFolder = data;
+  saveFolder = save;
+}
+
+std::string FilePath(Folder folder, std::string_view name) {
+  const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
+  if (path.empty() || path == ".") return std::string(name);
+  std::string joined = path;
+  if (joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+const char* FileErrorName(FileError error) {
+  switch (error) {
+    case FileError::kNone: return "";
+    case FileError::kFileNotFound: return "File not found";
+    case FileError::kPathNotFound: return "Path not found";
+    case FileError::kAccessDenied:
+    case FileError::kNotOrdinary: return "Path/File access error";
+    case FileError::kLocked: return "Permission denied";
+    case FileError::kTooManyFiles: return "Too many files";
+    case FileError::kDiskFull: return "Disk full";
+    case FileError::kDeviceError: return "Device I/O error";
+  }
+  return "Device I/O error";
+}
+
+FileError OpenFile(Folder folder, std::string_view name, FileAccess access, File& file) {
+  return Table().open(folder, FilePath(folder, name).c_str(), access, file);
+}
+
+FileError ReadAt(File file, std::uint64_t offset, void* into, std::size_t n, std::size_t& got) {
+  return Table().read(file, offset, into, n, got);
+}
+
+FileError WriteAt(File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                  std::size_t& put) {
+  return Table().write(file, offset, bytes, n, put);
+}
+
+FileError FlushFile(File file) { return Table().flush(file); }
+
+FileError FileSize(File file, std::uint64_t& size) { return Table().size(file, size); }
+
+FileError TruncateFile(File file, std::uint64_t size) { return Table().truncate(file, size); }
+
+FileError LockBytes(File file, LockMode mode, std::uint64_t start, std::uint64_t length) {
+  return Table().lock(file, mode, start, length);
+}
+
+FileError CloseFile(File& file) { return Table().close(file); }
+
+FileError RemoveFile(Folder folder, std::string_view name) {
+  return Table().remove(FilePath(folder, name).c_str());
+}
+
+FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name) {
+  const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
+  return Table().firstMatch(path.empty() ? "." : path.c_str(), pattern, name);
+}
+
+FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp) {
+  return Table().stamp(FilePath(folder, name).c_str(), stamp);
+}
+
+bool ChangedSince(const FileStamp& stamp) { return Table().changed(stamp); }
+
+FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  File file;
+  FileError error = OpenFile(folder, name, FileAccess::kRead, file);
+  if (error != FileError::kNone) return error;
+  std::uint8_t buffer[65536];
+  for (std::uint64_t at = 0;;) {
+    std::size_t got = 0;
+    error = ReadAt(file, at, buffer, sizeof buffer, got);
+    if (error != FileError::kNone || got == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    at += got;
+  }
+  const FileError closed = CloseFile(file);
+  if (file.IsOpen()) CloseFile(file);
+  return error != FileError::kNone ? error : closed;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // The classic two-pointer match, going back to the last '*' on a mismatch.
+  std::size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# test-all.sh JOBS BUILD WEB_BUILD: the three suites of `make test` (the
+# ordinary build's ctest, the sanitizer build's ctest with the fuzzers, the
+# browser build in headless Chromium), each run whatever the one before
+# gave, and last one line with the result of each. Fails when any failed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$1 build=$2 web=$3
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+cd "$root" || exit 1
+ctest --preset default -j "$jobs" 2>&1 | tee "$logs/plain"
+plain=${PIPESTATUS[0]}
+ctest --preset sanitize -j "$jobs" 2>&1 | tee "$logs/sanitize"
+sanitize=${PIPESTATUS[0]}
+scripts/web-test.sh "$web" "$build" 2>&1 | tee "$logs/web"
+browser=${PIPESTATUS[0]}
+
+# ctest's own line ("100% tests passed, 0 tests failed out of 171"), or the
+# browser tests' counts as node's test runner prints them.
+ctest_result() {
+  local line
+  line=$(grep -E '^[0-9]+% tests passed' "$1" | tail -n 1)
+  echo "${line:-no result}"
+}
+count() { grep -E "^ℹ $1 [0-9]+" "$logs/web" | tail -n 1 | awk '{ print $3 }'; }
+status() { if [ "$1" -eq 0 ]; then echo ok; else echo FAILED; fi; }
+
+echo "make test: plain $(status "$plain") ($(ctest_result "$logs/plain"));" \
+     "sanitizer $(status "$sanitize") ($(ctest_result "$logs/sanitize"));" \
+     "web $(status "$browser") ($(count pass || true) of $(count tests || true) passed)"
+[ "$plain" -eq 0 ] && [ "$sanitize" -eq 0 ] && [ "$browser" -eq 0 ]
