@@ -1,6 +1,7 @@
 // What the real window costs to show the game, at scales 1, 2 and 4: one
-// present of a ball's rectangle and of the whole screen, and the roll of a
-// play's six balls (87 positions, each meant to stay one display frame).
+// present of a ball's rectangle and of the whole screen, the roll of a play's
+// six balls (87 positions, each meant to stay one display frame), and the
+// painting of the whole screen into 32-bit pixels alone.
 // Needs an X server with a screen of at least 2560 x 1920 for scale 4; `make
 // bench` runs it in Xvfb:
 //   xvfb-run -a -s "-screen 0 2600x2000x24" build/bench/quorva_bench_window
@@ -8,10 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "game/layout.h"
+#include "platform/core.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -108,6 +112,28 @@ void BM_Roll(benchmark::State& state) {
   state.counters["positions"] = positions;
 }
 BENCHMARK(BM_Roll)->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole screen converted and scaled into a window's 32-bit pixels, as a
+// present after an expose paints it, without the window system's part.
+void BM_PaintScaled(benchmark::State& state) {
+  const auto scale = static_cast<int>(state.range(0));
+  const int w = platform::kScreenWidth * scale, h = platform::kScreenHeight * scale;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  std::uint32_t colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = platform::kPalette[c];
+  // A screen of every colour, so no row is one run.
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    for (int x = 0; x < platform::kScreenWidth; ++x) platform::PlotPixel(x, y, (x + y) & 15);
+  const platform::core::Fit fit = platform::core::FitWindow(w, h);
+  for (auto _ : state) {
+    platform::core::PaintScaled({0, 0, platform::kScreenWidth, platform::kScreenHeight}, fit,
+                                pixels.data(), w * 4, w, h, colours);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["scale"] = scale;
+}
+BENCHMARK(BM_PaintScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

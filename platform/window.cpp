@@ -33,10 +33,20 @@ Rect PaintScaled(Rect r, const Fit& fit, std::uint32_t* pixels, int pitch, int w
   out.h = std::min(out.h, h - out.y);
   if (out.Empty()) return {};
   auto* base = reinterpret_cast<std::uint8_t*>(pixels);
+  // Each game pixel is converted once and written k times; the pixels that
+  // the window's right edge cuts through are written as far as they show.
+  const int whole = out.w / k;
+  const int cut = out.w % k;
   for (int row = 0; row < out.h; row += k) {
     const std::uint8_t* src = framebuffer + (r.y + row / k) * kScreenWidth + r.x;
     auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(out.y + row) * pitch) + out.x;
-    for (int col = 0; col < out.w; ++col) first[col] = colours[src[col / k] & 15];
+    std::uint32_t* to = first;
+    if (k == 1) {
+      for (int col = 0; col < whole; ++col) to[col] = colours[src[col] & 15];
+    } else {
+      for (int col = 0; col < whole; ++col, to += k) std::fill_n(to, k, colours[src[col] & 15]);
+      if (cut > 0) std::fill_n(to, cut, colours[src[whole] & 15]);
+    }
     // The other rows of the scaled pixel are copies of the first.
     const int copies = std::min(k, out.h - row);
     for (int i = 1; i < copies; ++i)

@@ -466,6 +466,46 @@ TEST(Window, PaintingScalesTheChangedRectangleAloneIntoTheWindow) {
                                           colours).Empty());
 }
 
+// Every window pixel of the painted rectangle takes the colour of the game
+// pixel under it, also where the window's right or bottom edge cuts through
+// a scaled pixel; nothing beyond is written.
+TEST(Window, PaintingAtEveryScaleMatchesTheGamePixelUnderEachWindowPixel) {
+  platform::headless::Reset(0.0);
+  platform::OpenScreen();
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    for (int x = 0; x < platform::kScreenWidth; ++x) platform::PlotPixel(x, y, (x * 7 + y * 3) % 16);
+  std::uint32_t colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = 0xFF000000u | platform::kPalette[c];
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  const struct {
+    int scale, cutX, cutY;  // window pixels short of the whole picture
+    platform::Rect r;
+  } cases[] = {
+      {1, 0, 0, {0, 0, 640, 480}},   {2, 0, 0, {3, 5, 17, 9}},     {3, 1, 2, {600, 470, 40, 10}},
+      {4, 3, 1, {630, 475, 10, 5}},  {4, 5, 0, {628, 0, 12, 3}},   {2, 1, 1, {0, 0, 640, 480}},
+  };
+  for (const auto& c : cases) {
+    const int w = platform::kScreenWidth * c.scale - c.cutX;
+    const int h = platform::kScreenHeight * c.scale - c.cutY;
+    const platform::core::Fit fit{c.scale, 0, 0};
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h, kUntouched);
+    const auto out = platform::core::PaintScaled(c.r, fit, window.data(), w * 4, w, h, colours);
+    const platform::Rect expected{c.r.x * c.scale, c.r.y * c.scale,
+                                  std::min(c.r.w * c.scale, w - c.r.x * c.scale),
+                                  std::min(c.r.h * c.scale, h - c.r.y * c.scale)};
+    EXPECT_EQ(out, expected) << "scale " << c.scale;
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= out.x && x < out.x + out.w && y >= out.y && y < out.y + out.h;
+        const std::uint32_t want =
+            inside ? colours[platform::GetPixel(x / c.scale, y / c.scale)] : kUntouched;
+        wrong += window[static_cast<std::size_t>(y) * w + x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << "scale " << c.scale << ", rectangle at " << c.r.x << "," << c.r.y;
+  }
+}
+
 TEST(Window, NotesAreSquareWavesThatSoundForSevenEighths) {
   const platform::Note notes[] = {{'c', 1047}, {'b', 1976}};
   const int rate = 48000;
