@@ -6,7 +6,8 @@
  *                       N     the N-th such call on the file (N+: that one and
  *                             every later one), counted from 1
  *                       WHAT  an error name (EIO, ENOSPC, EDQUOT, EACCES,
- *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG) with
+ *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG,
+ *                             EINVAL) with
  *                             which the call fails; for pwrite also "short"
  *                             (half the bytes are written, their count
  *                             returned) and "zero" (nothing written, 0
@@ -55,7 +56,7 @@ static const struct {
 } kErrors[] = {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
     {"EAGAIN", EAGAIN}, {"EMFILE", EMFILE}, {"ENOLCK", ENOLCK}, {"EPERM", EPERM},
-    {"EROFS", EROFS},   {"EFBIG", EFBIG},
+    {"EROFS", EROFS},   {"EFBIG", EFBIG},   {"EINVAL", EINVAL},
 };
 
 static void ReadRules(void) {
