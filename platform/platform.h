@@ -11,14 +11,20 @@
 // that is the same on every machine is written once, in platform/core: the
 // framebuffer and its raster operations, the key buffer, the press counter
 // and the mouse position, the cursor counter, the generator, the error
-// report, and every wait of the game (PlayNotes, Pause, ShowFrame, the idle
-// wait inside ReadMouse, the report's key wait). A backend supplies only
+// report, every wait of the game (PlayNotes, Pause, ShowFrame, the idle
+// wait inside ReadMouse, the report's key wait), and the file calls over the
+// backend's Files table with the two folders. A backend supplies only
 // what the machine must, as the table of calls in `Backend` below, and hands
 // its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
 // RequestClose). A machine with a window and sound finds the rest in core
 // too: FitWindow and MoveMouseInWindow place the picture in its window,
 // PaintScaled converts and scales the changed rectangle into 32-bit pixels,
 // NoteSamples makes the notes' samples.
+//
+// The program's shell (app/) chooses the backend (UseBackend with
+// PlatformBackend, or the headless one for a replay), may set the folders
+// (SetFolders) and saves F12's pictures (SetScreenshotSaver); a new machine
+// is one more folder of this kind with its tables, and nothing more.
 //
 // Porting table: what each backend call must do.
 //
@@ -227,8 +233,8 @@ struct File {
   std::intptr_t handle = -1;
   bool IsOpen() const { return handle != -1; }
 };
-// What tells a file as it was read from the same file changed: the backend's
-// own words (place, size, times), compared whole.
+// What tells a file as it was when it was read from the same file changed
+// since: the backend's own words (place, size, times), compared whole.
 struct FileStamp {
   std::string path;
   std::uint64_t words[12] = {};
@@ -264,7 +270,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // recorded session can be held to its replay; nothing happens unless a
 // session is recorded or replayed.
 void TellCheckpoint(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
-                  std::int64_t jackpot);
+                    std::int64_t jackpot);
 
 // --- the program --------------------------------------------------------------
 

@@ -34,8 +34,8 @@ struct Line {
   std::int64_t turn = 0;
   // clock: hundredths; mouse: x, y; press: count; key: code; close: step
   std::int32_t a = 0, b = 0;
-  Checkpoint checkpoint;          // check; end: only the picture
-  int number = 0;             // the line's number in its file, counting the header as 1
+  Checkpoint checkpoint;  // check; end: only the picture
+  int number = 0;         // the line's number in its file, counting the header as 1
   friend bool operator==(const Line& l, const Line& r) {
     return l.kind == r.kind && l.turn == r.turn && l.a == r.a && l.b == r.b &&
            l.checkpoint == r.checkpoint;

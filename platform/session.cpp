@@ -126,7 +126,7 @@ void SessionEnds(int status) {
 }  // namespace core
 
 void TellCheckpoint(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
-                  std::int64_t jackpot) {
+                    std::int64_t jackpot) {
   using core::player;
   using core::recorder;
   if (!recorder && !player) return;
