@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
+#include "tests/places.h"
 #include "tests/temp_folder.h"
 
 namespace quorva_test {
@@ -41,6 +42,12 @@ inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& by
 inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A left press at a place of tests/places.csv, scripted for that time.
+inline void ScriptPressAt(std::string_view place, double time) {
+  const Place p = At(place);
+  platform::headless::ScriptPress(p.x, p.y, time);
 }
 
 // Runs f, which must end the program, and returns how it ended.
@@ -77,6 +84,11 @@ class GameTest : public ::testing::Test {
   bool Press(int x, int y) {
     platform::headless::ScriptPress(x, y, platform::headless::Now());
     return quorva::MainLoopTurn();
+  }
+  // A left press at a place of tests/places.csv.
+  bool Press(std::string_view place) {
+    const Place p = At(place);
+    return Press(p.x, p.y);
   }
 
   // Presses the middle of a spot's painted square.

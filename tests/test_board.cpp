@@ -177,15 +177,14 @@ TEST_F(GameTest, QuirkStartUpNotesThenTheRestingTable) {
   // Row 0 and column 0 stay black; the band is blue.
   EXPECT_EQ(CountIn(0, 0, 639, 0, 0), 640);
   EXPECT_EQ(CountIn(0, 0, 0, 479, 0), 480);
-  EXPECT_EQ(CountIn(quorva::layout::messageBand, 1), 490 * 59);
-  // The jackpot text, as the game writes it, over black: writing it again
-  // changes nothing, and writing it in black removes only green pixels.
+  EXPECT_EQ(CountIn(1, 208, 490, 266, 1), 490 * 59);
+  // The jackpot text, in green in font 10 from (508, 260) over black:
+  // writing it again changes nothing, and writing it in black removes only
+  // green pixels.
   const Picture screen = Screen();
-  using quorva::layout::jackpotFont;
-  using quorva::layout::jackpotText;
-  const Picture again = WhatIf([] { Write(jackpotText, jackpotFont, 2, "$ 1000.01"); });
+  const Picture again = WhatIf([] { present::DrawFontText(508, 260, 10, 2, "$ 1000.01"); });
   EXPECT_EQ(Differences(screen, again, 0, 0, 639, 479), 0);
-  const Picture removed = WhatIf([] { Write(jackpotText, jackpotFont, 0, "$ 1000.01"); });
+  const Picture removed = WhatIf([] { present::DrawFontText(508, 260, 10, 0, "$ 1000.01"); });
   int changed = 0;
   for (std::size_t i = 0; i < screen.size(); ++i)
     if (screen[i] != removed[i]) {

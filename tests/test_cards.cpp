@@ -15,8 +15,18 @@ using platform::headless::NoteLetters;
 using platform::headless::Notes;
 using platform::headless::Now;
 namespace layout = quorva::layout;
+using namespace platform::colours;
 
 constexpr double kPause = 18.0 / 18.2;
+
+// Where the player sees the stake and the refusal, written out here so that
+// a moved box or text shows as a fault: the bet box, blanked black and
+// written in red in font 4 from (521, 100); the message band, blue, with
+// "Six Spots Allready Selected !" in yellow in font 6 from (23, 255).
+constexpr layout::Box kBetBox{518, 78, 598, 97};
+constexpr layout::Box kBand{1, 208, 490, 266};
+// Card 1's Quick Pick button.
+constexpr layout::Box kQuickPickOne{20, 72, 67, 115};
 
 class Cards : public GameTest {
  protected:
@@ -43,8 +53,14 @@ class Cards : public GameTest {
   // The colours of the bet box with the given text written as the game does.
   static Picture BetText(const char* text) {
     return WhatIf([text] {
-      quorva::Fill(layout::betBox, 0);
-      Write(layout::betText, layout::captionFont, 4, text);
+      platform::FillBox(kBetBox.x1, kBetBox.y1, kBetBox.x2, kBetBox.y2, kBlack);
+      present::DrawFontText(521, 100, 4, kRed, text);
+    });
+  }
+  static Picture SpotsFull() {
+    return WhatIf([] {
+      platform::FillBox(kBand.x1, kBand.y1, kBand.x2, kBand.y2, kBlue);
+      present::DrawFontText(23, 255, 6, kYellow, "Six Spots Allready Selected !");
     });
   }
 };
@@ -63,22 +79,22 @@ TEST_F(Cards, SwitchingOffTakesThePicksOffInSlotOrderThenPlaysTheNotes) {
     }
   });
   const double t = Now();
-  Press(280, 40);
+  Press("card2_on");
   EXPECT_EQ(animated, (std::vector<int>{4, 17, 9, 22}));
   EXPECT_EQ(PicksOf(2), (std::array<int, 6>{}));
   ASSERT_EQ(NoteLetters(), "cdefgc");
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(Notes()[i].start, t + 4 * kPause + 0.5 * i, 1e-9);
   for (int n : {4, 17, 9, 22}) EXPECT_EQ(LabelColour(2, n), 0) << n;
   EXPECT_EQ(quorva::bet, quorva::Money::Cents(50));
-  EXPECT_EQ(Differences(Screen(), BetText("Bet $ .50"), layout::betBox), 0);
+  EXPECT_EQ(Differences(Screen(), BetText("Bet $ .50"), kBetBox), 0);
 }
 
 TEST_F(Cards, OnOffOnAgainPlaysItsNotesAndRestoresTheStake) {
-  Press(280, 40);
+  Press("card2_on");
   const quorva::Money afterFirst = quorva::bet;
-  EXPECT_EQ(Differences(Screen(), BetText("Bet $1.00"), layout::betBox), 0);
-  Press(280, 40);
-  Press(280, 40);
+  EXPECT_EQ(Differences(Screen(), BetText("Bet $1.00"), kBetBox), 0);
+  Press("card2_on");
+  Press("card2_on");
   EXPECT_EQ(NoteLetters(), "ab" "cdefgc" "ab");
   EXPECT_EQ(quorva::bet, afterFirst);
   // No pick, so no pause: the notes follow each other directly.
@@ -87,21 +103,21 @@ TEST_F(Cards, OnOffOnAgainPlaysItsNotesAndRestoresTheStake) {
 
 TEST_F(Cards, TheStakeFollowsTheNumberOfCardsOn) {
   const struct {
-    int x, y;
+    const char* place;
     const char* text;
     int cents;
   } steps[] = {
-      {30, 30, "Bet $ .00", 0},     // card 1 off
-      {280, 290, "Bet $ .50", 50},  // card 4 on
-      {30, 290, "Bet $1.00", 100},  // card 3 on
-      {30, 30, "Bet $1.50", 150},   // card 1 on
-      {280, 30, "Bet $2.00", 200},  // card 2 on
-      {30, 290, "Bet $1.50", 150},  // card 3 off
+      {"card1_on", "Bet $ .00", 0},  // off
+      {"card4_on", "Bet $ .50", 50},
+      {"card3_on", "Bet $1.00", 100},
+      {"card1_on", "Bet $1.50", 150},  // on again
+      {"card2_on", "Bet $2.00", 200},
+      {"card3_on", "Bet $1.50", 150},  // off
   };
   for (const auto& s : steps) {
-    Press(s.x, s.y);
+    Press(s.place);
     EXPECT_EQ(quorva::bet, quorva::Money::Cents(s.cents)) << s.text;
-    EXPECT_EQ(Differences(Screen(), BetText(s.text), layout::betBox), 0) << s.text;
+    EXPECT_EQ(Differences(Screen(), BetText(s.text), kBetBox), 0) << s.text;
   }
 }
 
@@ -114,11 +130,7 @@ TEST_F(Cards, QuirkSharedColumnsActOnBothSpotsAndTheSecondGetsTheMessage) {
   EXPECT_NEAR(Now() - t, 2 * (kPause + 1.0), 1e-9);
   EXPECT_EQ(LabelColour(1, 1), 14);
   EXPECT_EQ(LabelColour(1, 2), 0);
-  const Picture message = WhatIf([] {
-    quorva::Fill(layout::messageBand, 1);
-    Write(layout::spotsFullText, layout::messageFont, 14, "Six Spots Allready Selected !");
-  });
-  EXPECT_EQ(Differences(Screen(), message, layout::messageBand), 0);
+  EXPECT_EQ(Differences(Screen(), SpotsFull(), kBand), 0);
 }
 
 TEST_F(Cards, QuirkAllreadyAFullCardRefusesASeventhSpot) {
@@ -126,11 +138,7 @@ TEST_F(Cards, QuirkAllreadyAFullCardRefusesASeventhSpot) {
   PressSpot(1, 20);
   EXPECT_EQ(PicksOf(1), (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(LabelColour(1, 20), 0);
-  const Picture message = WhatIf([] {
-    quorva::Fill(layout::messageBand, 1);
-    Write(layout::spotsFullText, layout::messageFont, 14, "Six Spots Allready Selected !");
-  });
-  EXPECT_EQ(Differences(Screen(), message, layout::messageBand), 0);
+  EXPECT_EQ(Differences(Screen(), SpotsFull(), kBand), 0);
 }
 
 TEST_F(Cards, PicksTakeTheLowestEmptySlotAndPickedNumbersAreRemoved) {
@@ -167,13 +175,13 @@ TEST_F(Cards, SpotEdgesAndGapsAndOffCards) {
 }
 
 TEST_F(Cards, CardTwosBottomRowReachesOneRowLower) {
-  Press(280, 40);  // card 2 on
+  Press("card2_on");
   Press(330, 196);
   EXPECT_EQ(PicksOf(2), (std::array<int, 6>{21, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Cards, EachCardThatIsOnHidesTheCursorOnceForTheSpotTest) {
-  Press(30, 290);  // card 3 on
+  Press("card3_on");
   platform::headless::ClearCursorLog();
   PressSpot(3, 1);
   // Button regions: none. Spots: card 1 (hide, show), card 3 (hide, show).
@@ -190,7 +198,7 @@ TEST_F(Cards, QuickPickOnAnEmptyCardAnimatesOnlyTheNewNumbers) {
   platform::headless::OnWait([&](platform::headless::Wait w, std::string_view) {
     pauses += w == platform::headless::Wait::kPause;
   });
-  Press(40, 90);
+  Press("card1_quick");
   EXPECT_EQ(NoteLetters(), "cdefgc" "cdefgc");
   EXPECT_EQ(pauses, 6);
   const auto picks = PicksOf(1);
@@ -327,9 +335,9 @@ TEST_F(Cards, PressedButtonShowsDuringItsActionAndRestsAfter) {
   platform::headless::OnWait([&](platform::headless::Wait, std::string_view) {
     if (during.empty()) during = Screen();
   });
-  Press(40, 90);
+  Press("card1_quick");
   ASSERT_FALSE(during.empty());
-  const layout::Box& b = layout::cardButtons[1][layout::kQuickPick].outer;
+  const layout::Box& b = kQuickPickOne;
   // Pressed: black band top and left, light grey line right and bottom,
   // brown captions.
   EXPECT_EQ(during[b.y1 * 640 + b.x1], 0);
@@ -349,10 +357,9 @@ TEST_F(Cards, PressedButtonShowsDuringItsActionAndRestsAfter) {
 }
 
 TEST_F(Cards, GoldenPictureAfterAQuickPickOnEveryCard) {
-  Press(280, 40);
-  Press(30, 290);
-  Press(280, 290);
-  for (auto [x, y] : {std::pair{40, 90}, {280, 90}, {40, 350}, {280, 350}}) Press(x, y);
+  for (const char* place : {"card2_on", "card3_on", "card4_on", "card1_quick", "card2_quick",
+                            "card3_quick", "card4_quick"})
+    Press(place);
   ExpectGolden("quickpick");
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "game_fixture.h"
+#include "tests/unprivileged.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ std::string InChild(const std::function<void()>& f, bool unprivileged = false) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
-    if (unprivileged && geteuid() == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    }
+    if (unprivileged && !DropPrivileges()) _exit(3);
     std::string result;
     try {
       f();
@@ -63,56 +62,53 @@ std::string InChild(const std::function<void()>& f, bool unprivileged = false) {
   return result;
 }
 
-TEST_F(Jackpot, MissingFileIsCreatedEmptyAndGivesZero) {
-  jackpot = Money{123};
-  LoadJackpot();
-  EXPECT_EQ(jackpot, Money{0});
-  ASSERT_TRUE(fs::exists(quorva::kJackpotFile));
-  EXPECT_EQ(fs::file_size(quorva::kJackpotFile), 0u);
-  SaveJackpot();
-  EXPECT_EQ(ReadBytes(quorva::kJackpotFile), std::vector<std::uint8_t>(8, 0));
-}
-
-TEST_F(Jackpot, ShortFileReadsAsFarAsItGoes) {
-  WriteBytes(quorva::kJackpotFile, {0x10, 0x27, 0x00, 0x00});
-  LoadJackpot();
-  EXPECT_EQ(jackpot, Money::Cents(100));
-  SaveJackpot();
-  EXPECT_EQ(ReadBytes(quorva::kJackpotFile),
-            (std::vector<std::uint8_t>{0x10, 0x27, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST_F(Jackpot, QuirkJackpotFileFormatLittleEndianTwosComplementBothWays) {
+// The file's bytes, what they load as, and the bytes a save leaves: a
+// missing file is made empty by the load and loads as 0; a short file reads
+// as far as it goes; the units are little-endian two's complement; bytes
+// after the eighth are never touched.
+TEST_F(Jackpot, QuirkJackpotFileFormatByteForByteAtTheLoadAndTheSave) {
+  using Bytes = std::vector<std::uint8_t>;
+  Bytes tail(20);
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(0xA0 + i);
+  Bytes tailSaved = tail;
+  std::copy(k1000_01.begin(), k1000_01.end(), tailSaved.begin());
   const struct {
-    std::vector<std::uint8_t> bytes;
-    std::int64_t units;
+    const char* what;
+    std::optional<Bytes> before;  // nothing: no file
+    std::int64_t loaded;
+    std::optional<std::int64_t> saved;  // the jackpot saved; nothing: as loaded
+    bool fresh;  // the file removed between the load and the save
+    Bytes after;
   } cases[] = {
-      {{0x80, 0x96, 0x98, 0, 0, 0, 0, 0}, 10000000},
-      {k1000_01, 10000100},
-      {{0xF0, 0xD8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -10000},
-      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, INT64_MAX},
+      {"no file", std::nullopt, 0, std::nullopt, false, Bytes(8, 0)},
+      {"four bytes", Bytes{0x10, 0x27, 0, 0}, 10000, std::nullopt, false,
+       {0x10, 0x27, 0, 0, 0, 0, 0, 0}},
+      {"one byte", Bytes{0x05}, 5, 7, false, {7, 0, 0, 0, 0, 0, 0, 0}},
+      {"empty", Bytes{}, 0, 10000100, false, k1000_01},
+      {"1000.00", Bytes{0x80, 0x96, 0x98, 0, 0, 0, 0, 0}, 10000000, std::nullopt, true,
+       {0x80, 0x96, 0x98, 0, 0, 0, 0, 0}},
+      {"1000.01", k1000_01, 10000100, std::nullopt, true, k1000_01},
+      {"-1.00", Bytes{0xF0, 0xD8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -10000, std::nullopt, true,
+       {0xF0, 0xD8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"the largest", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, INT64_MAX, std::nullopt,
+       true, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"twenty bytes", tail, -6366218896703053408, 10000100, false, tailSaved},
   };
   for (const auto& c : cases) {
-    WriteBytes(quorva::kJackpotFile, c.bytes);
-    LoadJackpot();
-    EXPECT_EQ(jackpot.units, c.units);
+    SCOPED_TRACE(c.what);
     fs::remove(quorva::kJackpotFile);
+    if (c.before) WriteBytes(quorva::kJackpotFile, *c.before);
+    jackpot = Money{123};
+    LoadJackpot();
+    EXPECT_EQ(jackpot.units, c.loaded);
+    // The load leaves the file as it was, or makes it empty.
+    ASSERT_TRUE(fs::is_regular_file(quorva::kJackpotFile));
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.before.value_or(Bytes{}));
+    if (c.saved) jackpot = Money{*c.saved};
+    if (c.fresh) fs::remove(quorva::kJackpotFile);
     SaveJackpot();
-    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.bytes);
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.after);
   }
-}
-
-TEST_F(Jackpot, BytesAfterTheFirstEightAreNeverTouched) {
-  std::vector<std::uint8_t> bytes(20);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
-  WriteBytes(quorva::kJackpotFile, bytes);
-  LoadJackpot();
-  jackpot = Money{10000100};
-  SaveJackpot();
-  const auto after = ReadBytes(quorva::kJackpotFile);
-  ASSERT_EQ(after.size(), 20u);
-  EXPECT_TRUE(std::equal(k1000_01.begin(), k1000_01.end(), after.begin()));
-  EXPECT_TRUE(std::equal(bytes.begin() + 8, bytes.end(), after.begin() + 8));
 }
 
 TEST_F(Jackpot, ReadOnlyFileLoadsButRefusesTheSave) {
@@ -153,7 +149,7 @@ TEST_F(Jackpot, FolderRightsDecideWhetherTheFileOpens) {
     fs::permissions("locked", fs::perms::all);
     const std::string result = InChild([&c] {
       if (chdir("locked") != 0 || chmod(".", static_cast<mode_t>(c.mode)) != 0) return;
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return;
+      if (!DropPrivileges()) return;
       LoadJackpot();
       if (jackpot == Money{10000100}) throw platform::headless::Ended{0, "loaded", ""};
     });
@@ -299,9 +295,9 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
            if (w == platform::headless::Wait::kNotes && notes == "g" && quorva::drawn[6] != 0)
              fs::remove(quorva_test::fs::current_path() / "quorva.fon");
          });
-         platform::headless::ScriptPress(40, 90, platform::headless::Now());  // quick pick
+         ScriptPressAt("card1_quick", platform::headless::Now());
          quorva::MainLoopTurn();
-         platform::headless::ScriptPress(550, 430, platform::headless::Now());  // play
+         ScriptPressAt("play_button", platform::headless::Now());
          quorva::MainLoopTurn();
        },
        "Illegal function call", "pfnts", {}, k1000_01},  // 0.00 is reset: 1000.01
@@ -315,9 +311,9 @@ TEST_F(JackpotGame, MendSaveBeforeReportKeepsThePlayOfAnErrorEndedSession) {
            fs::remove(quorva::kJackpotFile);
            fs::create_directory(quorva::kJackpotFile);
          });
-         platform::headless::ScriptPress(40, 90, platform::headless::Now());
+         ScriptPressAt("card1_quick", platform::headless::Now());
          quorva::MainLoopTurn();
-         platform::headless::ScriptPress(550, 430, platform::headless::Now());
+         ScriptPressAt("play_button", platform::headless::Now());
          quorva::MainLoopTurn();
        },
        "Illegal function call", "pfnts", {}, std::nullopt},

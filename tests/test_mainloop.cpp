@@ -56,8 +56,8 @@ TEST_F(MainLoop, QuirkUnevenRegionsEachStartTheirOwnAction) {
 
 TEST_F(MainLoop, PressesBetweenTwoPollsActAsOneAtThePolledPosition) {
   const double t = Now();
-  ScriptPress(30, 30, t);    // card 1 On/Off
-  ScriptPress(280, 30, t + 0.01);  // card 2 On/Off
+  ScriptPressAt("card1_on", t);
+  ScriptPressAt("card2_on", t + 0.01);
   platform::headless::SetTime(t + 0.02);
   quorva::MainLoopTurn();
   EXPECT_EQ(quorva::cardOn[1], -1);  // untouched
@@ -67,9 +67,9 @@ TEST_F(MainLoop, PressesBetweenTwoPollsActAsOneAtThePolledPosition) {
 
 TEST_F(MainLoop, QuirkPressesActAsOneAtTheNextTurn) {
   const double t = Now();
-  ScriptPress(40, 90, t);          // card 1 Quick Pick: about 9 s of notes and pauses
-  ScriptPress(280, 30, t + 2.0);   // card 2 On/Off, during the quick pick
-  ScriptPress(30, 290, t + 3.0);   // card 3 On/Off, during the quick pick
+  ScriptPressAt("card1_quick", t);    // about 9 s of notes and pauses
+  ScriptPressAt("card2_on", t + 2.0);  // during the quick pick
+  ScriptPressAt("card3_on", t + 3.0);  // during the quick pick
   quorva::MainLoopTurn();
   EXPECT_EQ(quorva::cardOn[2], 0);
   EXPECT_EQ(quorva::cardOn[3], 0);
@@ -80,8 +80,7 @@ TEST_F(MainLoop, QuirkPressesActAsOneAtTheNextTurn) {
 }
 
 TEST_F(MainLoop, QuirkRightButtonIgnoredNotEvenToClearTheBand) {
-  Write(quorva::layout::spotsFullText, quorva::layout::messageFont, 14,
-        "Six Spots Allready Selected !");
+  present::DrawFontText(23, 255, 6, 14, "Six Spots Allready Selected !");
   const Picture before = Screen();
   ScriptPress(30, 30, Now(), platform::headless::Button::kRight);
   ScriptPress(300, 240, Now() + 0.1, platform::headless::Button::kRight);
@@ -93,11 +92,10 @@ TEST_F(MainLoop, QuirkRightButtonIgnoredNotEvenToClearTheBand) {
 }
 
 TEST_F(MainLoop, QuirkEveryPressClearsTheBandEvenOnNothing) {
-  Write(quorva::layout::spotsFullText, quorva::layout::messageFont, 14,
-        "Six Spots Allready Selected !");
-  ASSERT_LT(CountIn(quorva::layout::messageBand, 1), 490 * 59);
+  present::DrawFontText(23, 255, 6, 14, "Six Spots Allready Selected !");
+  ASSERT_LT(CountIn(1, 208, 490, 266, 1), 490 * 59);
   Press(600, 300);  // beside the cards, below the Play button
-  EXPECT_EQ(CountIn(quorva::layout::messageBand, 1), 490 * 59);
+  EXPECT_EQ(CountIn(1, 208, 490, 266, 1), 490 * 59);  // the band, blue again
   EXPECT_EQ(platform::headless::CursorLog().size(), 2u);  // card 1's spot test only
 }
 
@@ -112,7 +110,7 @@ TEST_F(MainLoop, EachTurnTakesOneKeyAndOnlyEscapeEnds) {
 
 TEST_F(MainLoop, QuirkKeyCutsPausesEscapeDuringAnActionThenTheJackpotIsSaved) {
   const double t = Now();
-  ScriptPress(40, 90, t);                   // card 1 Quick Pick
+  ScriptPressAt("card1_quick", t);
   ScriptKey(platform::kEscape, t + 4.0);    // during pass 2
   const auto ended = EndOf([] {
     quorva::MainLoop();
@@ -133,7 +131,7 @@ TEST_F(MainLoop, QuirkKeyCutsPausesEscapeDuringAnActionThenTheJackpotIsSaved) {
 // turn takes the press scripted far ahead.
 TEST_F(MainLoop, MendIdleWaitOneTurnSleepsUntilTheNextPress) {
   const double t = Now();
-  ScriptPress(280, 30, t + 100.0);  // card 2 On/Off
+  ScriptPressAt("card2_on", t + 100.0);
   EXPECT_TRUE(quorva::MainLoopTurn());
   EXPECT_EQ(quorva::cardOn[2], -1);
   EXPECT_GE(Now(), t + 100.0);
@@ -148,7 +146,7 @@ TEST_F(MainLoop, MendCloseActsAsEscapeCutsTheActionAndSavesTheJackpot) {
   platform::headless::OnWait([&pauses](platform::headless::Wait w, std::string_view) {
     if (w == platform::headless::Wait::kPause && ++pauses == 1) platform::core::Close();
   });
-  ScriptPress(40, 90, t);  // card 1 Quick Pick: about 9 s of notes and pauses
+  ScriptPressAt("card1_quick", t);  // about 9 s of notes and pauses
   quorva::jackpot = quorva::Money{10000100};
   const auto ended = EndOf([] {
     quorva::MainLoop();

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "present/ternscrn.h"
 #include "present/ternscrn_format.h"
+#include "tests/unprivileged.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(Panels, NothingAfterTheFirstFailure) {
 }
 
 [[noreturn]] void LoadWithoutSuperuser() {
-  if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
+  if (!quorva_test::DropPrivileges()) std::_Exit(3);
   try {
     present::LoadPanels();
   } catch (const platform::headless::Ended& e) {

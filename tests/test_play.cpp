@@ -16,7 +16,23 @@ using platform::headless::OnWait;
 using platform::headless::Wait;
 using quorva::Money;
 namespace layout = quorva::layout;
-using layout::captionFont;
+using namespace platform::colours;
+
+// Where the player sees the play's results, written out here so that a
+// moved box or text shows as a fault: the message band, blue, with its
+// messages in font 6 from (23, 250); the amounts of the right-hand column in
+// font 4, each box blanked black before its text is written again; the
+// jackpot in font 10 at (508, 260), which has no box of its own.
+constexpr layout::Box kBand{1, 208, 490, 266};
+struct Amount {
+  layout::Box box;
+  int x, y, font;
+};
+constexpr Amount kBank{{518, 50, 605, 66}, 521, 70, 4};
+constexpr Amount kWinnings{{518, 129, 602, 146}, 521, 150, 4};
+constexpr Amount kJackpot{{500, 200, 639, 270}, 508, 260, 10};  // a box round it
+// Around the Play button, and a little more.
+constexpr layout::Box kAroundPlay{505, 415, 613, 462};
 
 // One payout: the cards' picks, the drawn numbers, and what they pay.
 struct Payout {
@@ -43,21 +59,20 @@ class Play : public GameTest {
   }
   static Picture Message(int colour, const std::string& text) {
     return WhatIf([&] {
-      quorva::Fill(layout::messageBand, 1);
-      Write(layout::messageText, layout::messageFont, colour, text);
+      platform::FillBox(kBand.x1, kBand.y1, kBand.x2, kBand.y2, kBlue);
+      present::DrawFontText(23, 250, 6, colour, text);
     });
   }
-  static int BandDifferences(const Picture& expected) {
-    return Differences(Screen(), expected, layout::messageBand);
-  }
-  // The box as it shows when filled black and the text written in it.
-  static int BoxDifferences(const layout::Box& box, layout::Point at, int font, int colour,
-                            const std::string& text) {
+  static int BandDifferences(const Picture& expected) { return Differences(Screen(), expected, kBand); }
+  // The amount's box as it shows when filled black and the text written in
+  // it in green.
+  static int BoxDifferences(const Amount& amount, const std::string& text) {
     const Picture expected = WhatIf([&] {
-      quorva::Fill(box, 0);
-      Write(at, font, colour, text);
+      const layout::Box& b = amount.box;
+      platform::FillBox(b.x1, b.y1, b.x2, b.y2, kBlack);
+      present::DrawFontText(amount.x, amount.y, amount.font, kGreen, text);
     });
-    return Differences(Screen(), expected, box);
+    return Differences(Screen(), expected, amount.box);
   }
   void ExpectPayouts(const std::vector<Payout>& cases);
   // Records the six numbers of every play, read at the first replay note.
@@ -91,17 +106,17 @@ TEST_F(Play, RefusedPlaysChangeNothingAndGiveOneMessage) {
     platform::headless::ClearNotes();
     platform::headless::ClearCursorLog();
     const int frames = platform::headless::FramesShown();
-    Press(550, 430);
+    const Picture before = Screen();
+    Press("play_button");
     EXPECT_EQ(quorva::bank, Money::Cents(10000)) << c.message;
     EXPECT_EQ(quorva::jackpot, Money{777}) << c.message;
     EXPECT_EQ(quorva::winnings, Money{}) << c.message;
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(quorva::drawn[i], 0);
     EXPECT_EQ(NoteLetters(), "") << c.message;
     EXPECT_EQ(platform::headless::FramesShown(), frames);
-    EXPECT_EQ(BandDifferences(Message(14, c.message)), 0) << c.message;
-    const Picture raised = WhatIf([] { quorva::DrawPlayButtonRaised(); });
-    EXPECT_EQ(Differences(Screen(), raised, layout::playButton.outer), 0);
-    EXPECT_EQ(Differences(Screen(), raised, layout::playButton.raisedInner), 0);
+    EXPECT_EQ(BandDifferences(Message(kYellow, c.message)), 0) << c.message;
+    // The button pressed and raised again exactly as it rested.
+    EXPECT_EQ(Differences(Screen(), before, kAroundPlay), 0) << c.message;
     EXPECT_TRUE(platform::headless::CursorLog().back().visible);
   }
 }
@@ -131,7 +146,7 @@ TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   quorva::jackpot = Money::Cents(100000);
   std::vector<std::array<int, 6>> draws;
   RecordDraws(draws);
-  Press(550, 430);
+  Press("play_button");
   ASSERT_EQ(draws.size(), 1u);
   const auto& d = draws[0];
   EXPECT_EQ(std::set<int>(d.begin(), d.end()).size(), 6u);
@@ -143,12 +158,8 @@ TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   EXPECT_EQ(quorva::jackpot.units, 10000100);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(quorva::drawn[i], 0);
   EXPECT_EQ(NoteLetters(), "cdefgcgfedba");
-  EXPECT_EQ(BoxDifferences(layout::bankBox, layout::bankText, captionFont, 2,
-                           quorva::DollarText(quorva::bank)),
-            0);
-  EXPECT_EQ(BoxDifferences(layout::winningsBox, layout::winningsText, captionFont, 2,
-                           "  $ " + quorva::NumberText(quorva::winnings)),
-            0);
+  EXPECT_EQ(BoxDifferences(kBank, "$" + quorva::NumberText(quorva::bank)), 0);
+  EXPECT_EQ(BoxDifferences(kWinnings, "  $ " + quorva::NumberText(quorva::winnings)), 0);
   // Every pick shows yellow on its ordinary raised face.
   for (int n = 1; n <= 6; ++n) {
     const int k = n;
@@ -169,7 +180,7 @@ TEST_F(Play, MendRollOneFrameAPositionBallsRollInFromTheRight) {
     EXPECT_EQ(Pixel(right - 29, 208), 0);  // the disc fills the band's height
     EXPECT_EQ(Pixel(right - 29, 266), 0);
   });
-  Press(550, 430);
+  Press("play_button");
   // Every ball starts at x 466 and moves 18 pixels left a frame; ball i
   // stops before its rest place 70i - 30 comes within 18 pixels.
   const std::vector<std::vector<int>> balls = {
@@ -199,7 +210,7 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
       draws.push_back(d);
     }
   });
-  Press(550, 430);
+  Press("play_button");
   ASSERT_FALSE(beforePay.empty());
   ASSERT_EQ(draws.size(), 1u);
   // Ball i rests at x 70i - 30; its number is written from x 70i - 47 with
@@ -208,7 +219,7 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
   const int oneDigitX[6] = {23, 93, 163, 233, 303, 373};
   const int twoDigitsX[6] = {16, 86, 156, 226, 296, 366};
   const Picture expected = WhatIf([&] {
-    quorva::Fill(layout::messageBand, 1);
+    platform::FillBox(kBand.x1, kBand.y1, kBand.x2, kBand.y2, kBlue);
     for (int i = 0; i < 6; ++i) {
       platform::DrawCircle(centre[i], 237, 29, 0);
       platform::FloodFill(centre[i], 237, 0, 0);
@@ -217,7 +228,7 @@ TEST_F(Play, ResultingBallsAreNumberedAtTheirRestPlaces) {
                             quorva::NumberText(std::int64_t{n}));
     }
   });
-  EXPECT_EQ(Differences(beforePay, expected, layout::messageBand), 0);
+  EXPECT_EQ(Differences(beforePay, expected, kBand), 0);
 }
 
 TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
@@ -233,7 +244,7 @@ TEST_F(Play, ANumberOnTwoCardsIsMarkedOnBothLowestCardFirst) {
           greens.emplace_back(card, n);
       }
   });
-  Press(550, 430);
+  Press("play_button");
   ASSERT_EQ(greens.size() % 4, 0u);
   const std::size_t hits = greens.size() / 4;  // each hit: two cards, drawn and replayed
   ASSERT_GT(hits, 0u);
@@ -255,26 +266,24 @@ void Play::ExpectPayouts(const std::vector<Payout>& cases) {
     for (std::size_t i = 0; i < c.cards.size(); ++i) SetPicks(static_cast<int>(i) + 1, c.cards[i]);
     SetDrawn(c.drawn);
     quorva::jackpot = Money{c.jackpot};
-    const layout::Box aroundJackpot{500, 200, 639, 270};
-    quorva::Fill(aroundJackpot, 0);
-    Write(layout::jackpotText, layout::jackpotFont, 2, quorva::DollarText(quorva::jackpot));
-    quorva::Fill(layout::winningsBox, 0);
+    const layout::Box& j = kJackpot.box;
+    platform::FillBox(j.x1, j.y1, j.x2, j.y2, kBlack);
+    present::DrawFontText(kJackpot.x, kJackpot.y, kJackpot.font, kGreen, "$" + quorva::NumberText(quorva::jackpot));
+    // The play blanks the winnings' box before its draw.
+    const layout::Box& w = kWinnings.box;
+    platform::FillBox(w.x1, w.y1, w.x2, w.y2, kBlack);
     quorva::PayWinnings();
     EXPECT_EQ(quorva::winnings.units, c.winnings) << c.jackpot;
     EXPECT_EQ(quorva::jackpot.units, c.jackpotAfter) << c.jackpot;
     const std::string amount = quorva::NumberText(quorva::winnings);
     EXPECT_EQ(BandDifferences(c.winnings > 0
-                                  ? Message(2, "Total Won   $" + amount + "             WOW !")
-                                  : Message(4, "Ooooh!      Not Again    OOPS!")),
+                                  ? Message(kGreen, "Total Won   $" + amount + "             WOW !")
+                                  : Message(kRed, "Ooooh!      Not Again    OOPS!")),
               0)
         << c.jackpot;
-    EXPECT_EQ(BoxDifferences(layout::winningsBox, layout::winningsText, captionFont, 2, "  $ " + amount),
-              0);
+    EXPECT_EQ(BoxDifferences(kWinnings, "  $ " + amount), 0) << c.jackpot;
     // The old jackpot text is gone without a trace.
-    EXPECT_EQ(BoxDifferences(aroundJackpot, layout::jackpotText, layout::jackpotFont, 2,
-                             quorva::DollarText(quorva::jackpot)),
-              0)
-        << c.jackpot;
+    EXPECT_EQ(BoxDifferences(kJackpot, "$" + quorva::NumberText(quorva::jackpot)), 0) << c.jackpot;
   }
 }
 
@@ -320,31 +329,31 @@ TEST_F(Play, MendNoNegativeJackpotPrizeSixMatchesNeverTakeMoney) {
       if (w == Wait::kNotes && notes == "c" && quorva::drawn[6] != 0)
         SetDrawn({24, 3, 20, 8, 17, 11});
     });
-    Press(550, 430);
+    Press("play_button");
     OnWait(nullptr);
     EXPECT_EQ(quorva::winnings.units, c.winnings) << c.jackpot;
     EXPECT_EQ(quorva::bank.units, 1000000 - 5000 + c.winnings) << c.jackpot;
     EXPECT_EQ(quorva::jackpot.units, 10000100) << c.jackpot;
-    EXPECT_EQ(BandDifferences(c.winnings > 0 ? Message(2, "Total Won   $" +
+    EXPECT_EQ(BandDifferences(c.winnings > 0 ? Message(kGreen, "Total Won   $" +
                                                               quorva::NumberText(quorva::winnings) +
                                                               "             WOW !")
-                                             : Message(4, "Ooooh!      Not Again    OOPS!")),
+                                             : Message(kRed, "Ooooh!      Not Again    OOPS!")),
               0)
         << c.jackpot;
   }
 }
 
 TEST_F(Play, QuirkNoBankCheckTheBankShowsBelowZeroDuringTheDraw) {
-  Press(280, 40);  // card 2 on: the stake is 1.00
+  Press("card2_on");  // the stake is 1.00
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   SetPicks(2, {7, 8, 9, 10, 11, 12});
   quorva::bank = Money::Cents(20);
   int differences = -1;
   OnWait([&](Wait w, std::string_view) {
     if (w == Wait::kFrame && differences < 0)
-      differences = BoxDifferences(layout::bankBox, layout::bankText, captionFont, 2, "$-.8");
+      differences = BoxDifferences(kBank, "$-.8");
   });
-  Press(550, 430);
+  Press("play_button");
   EXPECT_EQ(differences, 0);
   EXPECT_EQ(quorva::bank, Money::Cents(-80) + quorva::winnings);
 }
@@ -379,8 +388,8 @@ TEST_F(Play, DrawsAreDistinctAndEvenOverManyClockReadings) {
 }
 
 TEST_F(Play, GoldenPictureAtTheEndOfAPlay) {
-  Press(40, 90);  // quick pick card 1
-  Press(550, 430);
+  Press("card1_quick");
+  Press("play_button");
   ExpectGolden("play");
 }
 
