@@ -5,7 +5,6 @@
 # dummy device, whose thread runs while it is open, as a real device's does.
 source "$(dirname "$0")/lib.sh"
 
-card1_quick=(43 93)
 play=$(folder play "${DATA_FILES[@]}")
 rest=$(expect rest "$play")
 picked=$(expect picked "$play" press "${card1_quick[@]}" 20)

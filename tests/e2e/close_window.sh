@@ -6,8 +6,6 @@
 #     counted, so the saved jackpot has grown by 0.01.
 source "$(dirname "$0")/lib.sh"
 
-card1_quick=(43 93)
-play_button=(558 437)
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 5000000
 picked=$(expect picked "$play" press "${card1_quick[@]}" 20)

@@ -9,8 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 
 start_wm
-card1_quick=(43 93)
-card1_on=(43 46)
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 3000000
 rest=$(expect rest "$play")

@@ -13,14 +13,23 @@ set -euo pipefail
 : "${QUORVA:?}" "${QUORVA_SNAP:?}" "${QUORVA_PNGCMP:?}" "${QUORVA_WMCLOSE:?}" "${QUORVA_WM:?}" "${QUORVA_TONES:?}"
 : "${QUORVA_DATA:?}" "${E2E_WORK:?}"
 mkdir -p "$E2E_WORK"
+SCREEN_DEPTH=24
 if [ -n "${DISPLAY:-}" ]; then
   # Parallel servers can trip over each other's display numbers; a server
   # this test cannot use makes xrun.sh start the test again.
   xdpyinfo >/dev/null 2>&1 || { echo "-- no usable X server at $DISPLAY" >&2; exit 1; }
   touch "$E2E_WORK/.started"
+  SCREEN_DEPTH=$(xdpyinfo | awk '/depth of root window/ { print $5 }')
 fi
 
 DATA_FILES=(quorva.fon tern.scr ternone.scr terntwo.scr)
+
+# The places to press, in game pixels, from the table the C++ tests read too
+# (tests/places.csv): each an array of its name, e.g. press "${card1_quick[@]}".
+while IFS=, read -r place_name place_x place_y; do
+  case $place_name in '' | '#'*) continue ;; esac
+  declare -ga "$place_name=($place_x $place_y)"
+done <"$(dirname "${BASH_SOURCE[0]}")/../places.csv"
 
 GAME_PID=
 GAME_WID=
@@ -192,8 +201,15 @@ shot() {
   import -window root "$root"
   local -a resize=()
   [ "$SCALE" -eq 1 ] || resize=(-sample 640x480!)
+  local -a colours=()
+  if [ "$SCREEN_DEPTH" != 24 ]; then
+    # The screen shows each of the game's colours as the nearest it has;
+    # the screenshot takes it back to the nearest of the game's.
+    [ -e "$E2E_WORK/palette.ppm" ] || "$QUORVA_PNGCMP" --palette "$E2E_WORK/palette.ppm"
+    colours=(+dither -remap "$E2E_WORK/palette.ppm")
+  fi
   convert "$root" -crop "$((640 * SCALE))x$((480 * SCALE))+$((X + PICTURE_X))+$((Y + PICTURE_Y))" \
-    +repage "${resize[@]}" -strip "PNG24:$1"
+    +repage "${resize[@]}" "${colours[@]}" -strip "PNG24:$1"
 }
 
 # differs A B [BOX] [--except BOX...]: the number of differing pixels, as

@@ -5,15 +5,10 @@
 # picture for the same presses wherever the picture does not depend on the
 # clock (the quick picks and the draw take their numbers from the time of
 # day); there the labels and texts are checked instead. The jackpot file
-# holds the old amount plus 0.01.
+# holds the old amount plus 0.01. With WANT_DEPTH set, the screen must have
+# that many bits a pixel.
 source "$(dirname "$0")/lib.sh"
 
-# Places to press, in game pixels.
-card2_on=(289 46)
-card1_quick=(43 93)
-card2_quick=(289 93)
-card1_spot13=(152 110)
-play_button=(558 437)
 
 # Parts of the picture that the clock decides, as quorva_pngcmp boxes.
 card1_spots=(72 24 233 195)
@@ -55,6 +50,17 @@ start_game "$play"
 wait_window
 wait_startup
 wait_picture "$rest" 10
+if [ -n "${WANT_DEPTH:-}" ]; then
+  # On a screen of fewer colours the window shows some of the game's only
+  # as the nearest it has: the screenshot as taken holds colours that are
+  # not the game's, and taken back to them it equals the headless picture.
+  [ "$SCREEN_DEPTH" = "$WANT_DEPTH" ] || fail "the screen has $SCREEN_DEPTH bits, not $WANT_DEPTH"
+  convert "$E2E_WORK/root.png" -crop 640x480+$((X + PICTURE_X))+$((Y + PICTURE_Y)) +repage \
+    -strip "PNG24:$E2E_WORK/as-shown.png"
+  rc=0
+  count 0 "$E2E_WORK/as-shown.png" >/dev/null 2>&1 || rc=$?
+  [ "$rc" = 2 ] || fail "the window at $SCREEN_DEPTH bits shows only the game's own colours"
+fi
 
 step "card 2 on"
 press "${card2_on[@]}"

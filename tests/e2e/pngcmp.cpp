@@ -10,6 +10,9 @@
 //   quorva_pngcmp --labels CARD COLOUR A.png
 //       prints, for each of the card's 25 spots that holds pixels of the
 //       colour inside its bounds, "number:count", separated by blanks
+//   quorva_pngcmp --palette OUT.ppm
+//       writes the game's 16 colours as a picture of 16 x 1 pixels (binary
+//       PPM), to take screenshots of a screen of fewer colours back to them
 //
 // Boxes include both corners. Exit status 2 when a picture cannot be read
 // (missing, not 640 x 480, or a colour outside the palette).
@@ -38,7 +41,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quorva_pngcmp A.png B.png [X1 Y1 X2 Y2] [--except X1 Y1 X2 Y2...]\n"
                "       quorva_pngcmp --count COLOUR A.png [X1 Y1 X2 Y2]\n"
-               "       quorva_pngcmp --labels CARD COLOUR A.png\n");
+               "       quorva_pngcmp --labels CARD COLOUR A.png\n"
+               "       quorva_pngcmp --palette OUT.ppm\n");
   return 2;
 }
 
@@ -155,6 +159,19 @@ int Labels(int argc, char** argv) {
   return 0;
 }
 
+int Palette(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (!out) return 2;
+  std::fprintf(out, "P6\n16 1\n255\n");
+  for (const std::uint32_t rgb : platform::kPalette) {
+    const unsigned char c[3] = {static_cast<unsigned char>(rgb >> 16),
+                                static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb)};
+    std::fwrite(c, 1, 3, out);
+  }
+  return std::fclose(out) == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +179,6 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   if (first == "--count") return CountColour(argc, argv);
   if (first == "--labels") return Labels(argc, argv);
+  if (first == "--palette") return Palette(argc, argv);
   return Compare(argc, argv);
 }

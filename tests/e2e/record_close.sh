@@ -9,8 +9,6 @@ source "$(dirname "$0")/lib.sh"
 
 capture_sound
 
-card1_quick=(43 93)
-play_button=(558 437)
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 5000000
 replay=$(folder replay "${DATA_FILES[@]}")

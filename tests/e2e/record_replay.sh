@@ -9,11 +9,6 @@ source "$(dirname "$0")/lib.sh"
 
 capture_sound
 
-card1_quick=(43 93)
-card1_spot13=(152 110)
-card2_on=(289 46)
-card2_quick=(289 93)
-play_button=(558 437)
 card1_spots=(72 24 233 195)
 card2_spots=(317 24 478 196)
 

@@ -11,7 +11,6 @@ start_wm
 
 play=$(folder play "${DATA_FILES[@]}")
 rest=$(expect rest "$play")
-card2_on=(289 46)
 on=$(expect card2-on "$play" press "${card2_on[@]}" 20)
 off=$(expect card2-off "$play" press "${card2_on[@]}" 20 press "${card2_on[@]}" 40)
 start_game "$play"

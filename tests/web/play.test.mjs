@@ -25,9 +25,23 @@ const { chromium } = require("playwright-core");
 
 // The time of day both machines are held at, so their draws are the same.
 const TIME_OF_DAY = 36020;
-// Places to press, in game pixels.
-const CARD1_QUICK = [43, 93];
-const PLAY_BUTTON = [558, 437];
+// Places to press, in game pixels, from the table the C++ and window tests
+// read too.
+const PLACES = new Map(
+  fs.readFileSync(new URL("../places.csv", import.meta.url), "utf8")
+    .split("\n")
+    .filter((line) => line && !line.startsWith("#"))
+    .map((line) => {
+      const [name, x, y] = line.split(",");
+      return [name, [Number(x), Number(y)]];
+    }),
+);
+function place(name) {
+  assert.ok(PLACES.has(name), `no place ${name} in tests/places.csv`);
+  return PLACES.get(name);
+}
+const CARD1_QUICK = place("card1_quick");
+const PLAY_BUTTON = place("play_button");
 const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
