@@ -80,10 +80,14 @@ class Replay : public GameTest {
     std::string why;
     ASSERT_TRUE(platform::core::StartRecording("session.txt", why)) << why;
     const double t = kStartTime;
-    const int presses[][3] = {{43, 93, 30},    {152, 110, 60},  {289, 46, 90},  {558, 437, 120},
-                              {289, 93, 150},  {43, 93, 180},   {558, 437, 210}, {558, 437, 300},
-                              {600, 300, 400}};
-    for (const auto& p : presses) headless::ScriptPress(p[0], p[1], t + p[2]);
+    const struct {
+      Place at;
+      double time;
+    } presses[] = {{At("card1_quick"), 30}, {At("card1_spot13"), 60}, {At("card2_on"), 90},
+                   {At("play_button"), 120}, {At("card2_quick"), 150}, {At("card1_quick"), 180},
+                   {At("play_button"), 210}, {At("play_button"), 300},
+                   {{600, 300}, 400}};  // beside the cards, below the Play button
+    for (const auto& p : presses) headless::ScriptPress(p.at.x, p.at.y, t + p.time);
     headless::ScriptKey('x', t + 215);
     recorded_.status = RunGame();
     recorded_.picture = Screen();
@@ -101,10 +105,14 @@ class Replay : public GameTest {
   }
 
   // Replays `text` as session.txt with the jackpot file the session began
-  // with; the message on standard error goes to `printed`.
+  // with (none with noJackpotFile_); the message on standard error goes to
+  // `printed`.
   Outcome Play(const std::string& text, std::string* printed = nullptr) {
     WriteBytes("session.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
-    WriteBytes("jackpot.odf", startJackpot_);
+    if (noJackpotFile_)
+      fs::remove("jackpot.odf");
+    else
+      WriteBytes("jackpot.odf", startJackpot_);
     fs::remove("last.png");
     fs::remove("notes.txt");
     app::Options options;
@@ -143,6 +151,7 @@ class Replay : public GameTest {
   Outcome recorded_;
   std::vector<std::string> session_;
   std::vector<std::uint8_t> startJackpot_;
+  bool noJackpotFile_ = false;
 };
 
 TEST_F(Replay, AReplayGivesTheSessionsPictureNotesAndJackpot) {
@@ -278,6 +287,47 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     EXPECT_EQ(replayed.jackpot, startJackpot_) << c.name;
     EXPECT_FALSE(fs::exists("last.png")) << c.name;
     EXPECT_FALSE(fs::exists("notes.txt")) << c.name;
+  }
+}
+
+// A replay in a folder without a jackpot file makes one, as the game does;
+// when the replay diverges from its recording it removes that file again, also
+// after a play saved to it; one that keeps to its recording leaves it.
+TEST_F(Replay, AReplayThatDivergesRemovesTheJackpotFileItMade) {
+  const struct {
+    const char* name;
+    bool recordedWithoutFile;
+    bool spoilSecondPlay;
+    bool diverges;
+    const char* says;
+  } cases[] = {
+      {"a session begun with a jackpot file", false, false, true,
+       "jackpot 0.0000 (recorded 2500.0000)"},
+      // The first play kept to the recording and saved to the file.
+      {"a session begun without, spoiled in its second play", true, true, true,
+       "they last agreed at line"},
+      {"a session begun without, whole", true, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.recordedWithoutFile) Record([] { fs::remove("jackpot.odf"); });
+    ASSERT_EQ(recorded_.status, 0);
+    std::vector<std::string> lines = session_;
+    if (c.spoilSecondPlay) {
+      // A ball's clock reading of the second play, changed by hand.
+      std::string& l = lines[static_cast<std::size_t>(LineOf("check", 3)) - 2];
+      ASSERT_EQ(l.rfind("clock ", 0), 0u) << l;
+      l.back() = l.back() == '9' ? '0' : static_cast<char>(l.back() + 1);
+    }
+    noJackpotFile_ = true;
+    std::string printed;
+    const Outcome replayed = Play(Join(lines), &printed);
+    EXPECT_EQ(replayed.status, c.diverges ? platform::core::kReplayDiverged : 0) << printed;
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_EQ(fs::exists("jackpot.odf"), !c.diverges);
+    if (!c.diverges) {
+      EXPECT_EQ(replayed.jackpot, recorded_.jackpot);
+    }
   }
 }
 
