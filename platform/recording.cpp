@@ -3,6 +3,7 @@
 #include "platform/recording.h"
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,9 @@ Recorder::~Recorder() { Close(); }
 
 bool Recorder::Open(const std::string& path, std::string& why) {
   Close();
+  // MendFileSizeLimitIsADiskFull: past the file size limit a write fails
+  // with its reason instead of ending the game by the limit's signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   file_ = std::fopen(path.c_str(), "we");
   if (!file_) {
     why = std::strerror(errno);

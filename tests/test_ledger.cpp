@@ -279,6 +279,19 @@ TEST_F(LedgerTest, MendSaveAfterPlayKeepsThePlaysOnKill) {
   }
 }
 
+// A file size limit of 0 bytes: the save's write fails, the game goes on to
+// its report of a full disk and the file keeps its bytes, instead of dying
+// of the limit's signal.
+TEST_F(LedgerTest, MendFileSizeLimitIsADiskFullAfterAPlay) {
+  CopyDataFiles(folder_.path());
+  const Bytes old = {0x80, 0x96, 0x98, 0, 0, 0, 0, 0};
+  WriteBytes(quorva::kJackpotFile, old);
+  Ledger game({"play", "1", "escape"}, "", {folder_.path(), {}, true});
+  EXPECT_EQ(game.Wait(), 1);
+  EXPECT_EQ(game.Report(), "Disk full in module jackpot");
+  EXPECT_EQ(ReadBytes(quorva::kJackpotFile), old);
+}
+
 // One save in a folder of its own: how it ended, what the file holds after
 // it, and the calls it made on the file ("CALL:N", "CALL:N=WHAT" where one
 // failed).

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -57,11 +58,19 @@ FileError Errno() { return FromErrno(errno); }
 
 int Fd(File file) { return static_cast<int>(file.handle); }
 
+// MendFileSizeLimitIsADiskFull: a write past the process's file size limit
+// fails with EFBIG, a full disk, instead of ending the game by its signal.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
 // MendOrdinaryFilesOnly: opened without blocking, and anything but an
 // ordinary file (a named pipe, a device) is refused, so the game never waits
 // on a file's other end.
 FileError Open(Folder, const char* path, FileAccess access, File& file) {
   file = File{};
+  if (access != FileAccess::kRead) IgnoreFileSizeSignal();
   const int flags = access == FileAccess::kRead        ? O_RDONLY
                     : access == FileAccess::kReadWrite ? O_RDWR
                                                        : O_RDWR | O_CREAT;
