@@ -338,6 +338,9 @@ bool Recorder::Open(const std::string& path, std::string& why) {
   }
   turn_ = 0;
   x_ = y_ = 0;
+  path_ = path;
+  failure_.clear();
+  lines_ = 1;
   const std::string header = std::string(kHeader) + " " + std::to_string(kVersion) + "\n";
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
       std::fflush(file_) != 0) {
@@ -359,11 +362,14 @@ void Recorder::Put(Line line) {
   if (!file_) return;
   line.turn = turn_;
   const std::string text = Format(line) + "\n";
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    std::fprintf(stderr, "quorva: the recording cannot be written (%s); it ends here\n",
-                 std::strerror(errno));
-    Close();
+  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) {
+    ++lines_;
+    return;
   }
+  failure_ = "the recording " + path_ + " cannot be written (" + std::strerror(errno) +
+             "); its last whole line is line " + std::to_string(lines_);
+  std::fprintf(stderr, "quorva: %s; the game goes on without it\n", failure_.c_str());
+  Close();
 }
 
 void Recorder::Clock(double secondsSinceMidnight) {

@@ -74,6 +74,10 @@ class Recorder {
   // the system's reason, when it cannot.
   bool Open(const std::string& path, std::string& why);
   bool IsOpen() const { return file_ != nullptr; }
+  // MendRecordingFailureFailsTheGame: a line that cannot be written closes
+  // the recording (the game goes on) and leaves its message here: the
+  // file's name, why, and its last whole line. Empty while all is well.
+  const std::string& Failure() const { return failure_; }
 
   void NextTurn() { ++turn_; }
   std::int64_t turn() const { return turn_; }
@@ -92,6 +96,9 @@ class Recorder {
  private:
   void Put(Line line);
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string failure_;
+  int lines_ = 0;  // the whole lines in the file
   std::int64_t turn_ = 0;
   int x_ = 0, y_ = 0;
 };

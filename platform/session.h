@@ -42,7 +42,9 @@ bool AnswerClock(double& secondsSinceMidnight);
 void SessionStep();
 // The window is closing (recorded with the step it came after).
 void SawClose();
-// The program ends with `status`.
-void SessionEnds(int status);
+// The program ends with `status`; returns the status to end with: 1 for a
+// game that ended well but whose recording could not be written, with the
+// recording's message again on standard error.
+int SessionEnds(int status);
 
 }  // namespace platform::core

@@ -288,7 +288,7 @@ void StartBackend() {
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
 void EndProgram(int status) {
-  core::SessionEnds(status);
+  status = core::SessionEnds(status);
   core::screenOpen = false;
   Current().end(status);
   std::abort();  // a backend's end never returns

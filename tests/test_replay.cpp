@@ -2,6 +2,11 @@
 // same picture, notes and jackpot file; a recording cut off replays to its
 // last whole line; a spoiled one stops at the line where the game diverges from
 // it and writes nothing.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -79,18 +84,22 @@ class Replay : public GameTest {
     if (more) more();
     std::string why;
     ASSERT_TRUE(platform::core::StartRecording("session.txt", why)) << why;
-    const double t = kStartTime;
-    const int presses[][3] = {{43, 93, 30},    {152, 110, 60},  {289, 46, 90},  {558, 437, 120},
-                              {289, 93, 150},  {43, 93, 180},   {558, 437, 210}, {558, 437, 300},
-                              {600, 300, 400}};
-    for (const auto& p : presses) headless::ScriptPress(p[0], p[1], t + p[2]);
-    headless::ScriptKey('x', t + 215);
+    Script();
     recorded_.status = RunGame();
     recorded_.picture = Screen();
     recorded_.notes = NoteLog();
     recorded_.jackpot = ReadBytes("jackpot.odf");
     const auto bytes = ReadBytes("session.txt");
     session_ = Lines(std::string(bytes.begin(), bytes.end()));
+  }
+
+  static void Script() {
+    const double t = kStartTime;
+    const int presses[][3] = {{43, 93, 30},    {152, 110, 60},  {289, 46, 90},  {558, 437, 120},
+                              {289, 93, 150},  {43, 93, 180},   {558, 437, 210}, {558, 437, 300},
+                              {600, 300, 400}};
+    for (const auto& p : presses) headless::ScriptPress(p[0], p[1], t + p[2]);
+    headless::ScriptKey('x', t + 215);
   }
 
   static std::string NoteLog() {
@@ -279,6 +288,47 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     EXPECT_FALSE(fs::exists("last.png")) << c.name;
     EXPECT_FALSE(fs::exists("notes.txt")) << c.name;
   }
+}
+
+// A recording that cannot be written past its first lines (a file size
+// limit): the game goes on to its end and saves the same jackpot, then ends
+// with status 1 and the message again, last: the recording's name, why, and
+// its last whole line.
+TEST_F(Replay, MendRecordingFailureFailsTheGameThatGoesOn) {
+  // A folder of its own: this process still holds the run lock of its game.
+  fs::create_directory("other");
+  CopyDataFiles("other");
+  fs::current_path("other");
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const rlimit limit{400, 400};
+    if (errors == -1 || dup2(errors, 2) == -1 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    WriteBytes("jackpot.odf", startJackpot_);
+    headless::Reset(kStartTime);
+    std::string why;
+    if (!platform::core::StartRecording("session.txt", why)) _exit(101);
+    Script();
+    _exit(RunGame());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto bytes = ReadBytes("session.txt");
+  const std::string text(bytes.begin(), bytes.end());
+  const long whole = std::count(text.begin(), text.end(), '\n');
+  EXPECT_LE(text.size(), 400u);
+  EXPECT_GE(whole, 2);
+  const auto printed = ReadBytes("errors.txt");
+  const std::vector<std::string> lines = Lines(std::string(printed.begin(), printed.end()));
+  const std::string message = "quorva: the recording session.txt cannot be written (File too large); "
+                              "its last whole line is line " + std::to_string(whole);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), message + "; the game goes on without it");
+  EXPECT_EQ(lines.back(), message);
+  EXPECT_EQ(ReadBytes("jackpot.odf"), recorded_.jackpot);
 }
 
 }  // namespace
