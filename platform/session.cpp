@@ -38,9 +38,9 @@ bool StartRecording(const std::string& path, std::string& why) {
   return false;
 }
 
-void StartReplay(recording::Recording recording, const std::string& name) {
+void StartReplay(recording::Player::Source source, const std::string& name) {
   StopSession();
-  player = std::make_unique<recording::Player>(std::move(recording), name);
+  player = std::make_unique<recording::Player>(std::move(source), name);
 }
 
 bool Replaying() { return player != nullptr; }

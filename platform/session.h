@@ -15,7 +15,7 @@ bool StartRecording(const std::string& path, std::string& why);
 // From now on every read of the game is answered from `recording`; where the
 // game diverges from it, the message goes to standard error and the program
 // ends with kReplayDiverged at once, writing nothing more.
-void StartReplay(recording::Recording recording, const std::string& name);
+void StartReplay(recording::Player::Source source, const std::string& name);
 bool Replaying();
 bool ReplayDiverged();
 // Neither recording nor replaying (a fresh machine).
