@@ -24,11 +24,18 @@ constexpr std::uint64_t kRunLockAt = std::uint64_t{1} << 40;
 
 // The file that holds the run lock from the load to the end.
 File runFile;
+// MendOneGamePerFolderWhateverTheName: the hold of the save folder, from the
+// load to the end, so that one game runs in a folder however its jackpot
+// file is removed or renamed meanwhile (a save then makes a new file of
+// that name).
+File runFolder;
 
 void ReleaseRun() {
-  if (runFile.IsOpen() && platform::CloseFile(runFile) != FileError::kNone && runFile.IsOpen())
-    platform::CloseFile(runFile);
-  runFile = File{};
+  for (File* held : {&runFile, &runFolder}) {
+    if (held->IsOpen() && platform::CloseFile(*held) != FileError::kNone && held->IsOpen())
+      platform::CloseFile(*held);
+    *held = File{};
+  }
 }
 
 // Closes a file however the save went: a close that fails is tried once more.
@@ -97,6 +104,10 @@ std::string NumberText(std::int64_t whole) {
 
 void LoadJackpot() {
   ReleaseRun();
+  // Another game's hold stops this one; a folder that cannot be held (one
+  // the game may not list) still has the run lock of its file.
+  if (platform::HoldFolder(Folder::kSave, runFolder) == FileError::kLocked)
+    platform::Fatal(platform::FileErrorName(FileError::kLocked), kModule);
   // Created empty when missing. Opened for reading and writing, so that the
   // file can hold the run lock; a file the game may only read loads all the
   // same (and its first save fails).
@@ -122,7 +133,10 @@ void LoadJackpot() {
     if (error == FileError::kNone) error = closed;
     CloseAnyway(file);
   }
-  if (error != FileError::kNone) platform::Fatal(platform::FileErrorName(error), kModule);
+  if (error != FileError::kNone) {
+    ReleaseRun();  // a game that does not start holds nothing
+    platform::Fatal(platform::FileErrorName(error), kModule);
+  }
   jackpot = DecodeMoney(bytes);
 }
 

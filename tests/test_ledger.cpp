@@ -4,6 +4,7 @@
 // plays. Failures are injected by a library preloaded into quorva_ledger.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -428,6 +429,108 @@ TEST_F(LedgerTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCanno
       EXPECT_EQ(Judged(r, old), "") << what;
       EXPECT_EQ(r.after != old, old.size() == 4 ? c.newKept4 : c.newKept20) << what;
     }
+  }
+}
+
+// MendEintrRetried: a signal's interruption of any one call of the load or
+// the save is made good (the save stands); one that never stops ends that
+// call within about the lock's wait, with a report, the file old or new.
+TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
+  const Bytes& old = kFiles[0].bytes;
+  const SaveRun clean = SaveWith(folder_.path() / "clean", old, "");
+  ASSERT_EQ(Judged(clean, old), "");
+  std::vector<std::string> once, forever;
+  int opens = 0;
+  for (const std::string& call : clean.calls) {
+    once.push_back(call + "=EINTR");
+    const std::string name = call.substr(0, call.find(':'));
+    if (name == "open") ++opens;
+    if (opens == 2 && name != "close") forever.push_back(call.substr(0, call.find(':')) + ":" +
+                                                         call.substr(call.find(':') + 1) + "+=EINTR");
+  }
+  ASSERT_GE(once.size(), 10u);
+  std::vector<SaveRun> runs(once.size() + forever.size());
+  std::vector<double> seconds(runs.size());
+  OnThreads(runs.size(), [&](std::size_t i) {
+    const std::string& faults = i < once.size() ? once[i] : forever[i - once.size()];
+    const auto start = std::chrono::steady_clock::now();
+    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults);
+    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i < once.size()) {
+      EXPECT_EQ(runs[i].status, 0) << once[i] << ": " << runs[i].report;
+      EXPECT_EQ(runs[i].after, kNewBytes) << once[i];
+      EXPECT_LT(seconds[i], 1.5) << once[i];
+    } else {
+      EXPECT_EQ(runs[i].status, 1) << forever[i - once.size()];
+      EXPECT_EQ(Judged(runs[i], old), "") << forever[i - once.size()];
+      // Each call gives up after the wait of 2 s; a save and its restores
+      // make a few such calls, not for ever.
+      EXPECT_LT(seconds[i], 20.0) << forever[i - once.size()];
+    }
+  }
+}
+
+// MendFlockRespected: another program's flock on the file keeps the game out
+// as a byte-range lock does: an exclusive one at the load, a shared one at
+// the save, with the same wait; one let go within it lets the save through.
+TEST_F(LedgerTest, MendFlockRespectedAtTheLoadAndTheSave) {
+  const struct {
+    const char* what;
+    int operation;
+    double heldFor;  // seconds; < 0: throughout
+    bool stands;
+  } cases[] = {
+      {"an exclusive flock throughout", LOCK_EX, -1, false},
+      {"a shared flock throughout", LOCK_SH, -1, false},
+      {"an exclusive flock for half a second", LOCK_EX, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    const int fd = open(quorva::kJackpotFile, O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(flock(fd, c.operation), 0);
+    Ledger game({"save", std::to_string(kNewUnits)});
+    if (c.heldFor >= 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(c.heldFor));
+      close(fd);
+    }
+    const int status = game.Wait();
+    if (c.heldFor < 0) close(fd);
+    EXPECT_EQ(status, c.stands ? 0 : 1) << c.what;
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.stands ? kNewBytes : kFiles[0].bytes) << c.what;
+    if (!c.stands) {
+      EXPECT_EQ(game.Report(), "Permission denied in module jackpot") << c.what;
+      EXPECT_GT(game.Seconds(), 1.9) << c.what;
+    }
+  }
+}
+
+// However the first game's file is removed or renamed while it runs, a
+// second game in the folder stops after the wait, and the first one's save
+// makes a new file of the name with its own jackpot.
+TEST_F(LedgerTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"the file removed", [] { fs::remove(quorva::kJackpotFile); }},
+      {"the file renamed", [] { fs::rename(quorva::kJackpotFile, "old.odf"); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    Ledger first({"hold", "111"});
+    ASSERT_EQ(first.ReadLine(), "ready") << c.what;
+    c.change();
+    Ledger second({"save", "222"});
+    EXPECT_EQ(second.Wait(), 1) << c.what;
+    EXPECT_EQ(second.Report(), "Permission denied in module jackpot") << c.what;
+    EXPECT_GT(second.Seconds(), 1.5) << c.what;
+    EXPECT_EQ(first.Wait(), 0) << c.what;
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
   }
 }
 
