@@ -443,7 +443,7 @@ TEST_F(Replay, MendReplayFilesAsTheGamesOwnEachANamedReportAtOnce) {
 // it found by its changed bytes and its length: the file stays 1 GB of
 // nothing but its first bytes, written over no more than those.
 TEST_F(Replay, MendPutBackOnlyWhatChangedASparseFileStaysSparse) {
-  const auto sparse = [this] {
+  const auto sparse = [] {
     ASSERT_EQ(truncate("jackpot.odf", off_t{1} << 30), 0);
   };
   Record(sparse);
