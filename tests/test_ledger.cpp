@@ -472,10 +472,10 @@ TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
   }
 }
 
-// MendFlockRespected: another program's flock on the file keeps the game out
+// MendFlockLocksCount: another program's flock on the file keeps the game out
 // as a byte-range lock does: an exclusive one at the load, a shared one at
 // the save, with the same wait; one let go within it lets the save through.
-TEST_F(LedgerTest, MendFlockRespectedAtTheLoadAndTheSave) {
+TEST_F(LedgerTest, MendFlockLocksCountAtTheLoadAndTheSave) {
   const struct {
     const char* what;
     int operation;

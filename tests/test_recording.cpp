@@ -143,10 +143,6 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
       {"quorva recording 1\nkey 4 27\npress 3 1\n", "line 3: turn 3 comes after turn 4"},
       {"quorva recording 1\nend 4 picture 0000000000000000\nkey 4 27\n", "line 3: a line after the end"},
       {"quorva recording 1\r\npress 3 1\n", "line 1: not a Quorva recording"},
-      // MendPrintableEcho: what is echoed is printable, other bytes as \xNN.
-      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1: not a Quorva recording (it begins \"\\x89PNG\\x0d\")"},
-      {"quorva recording 1\nm\x1b[2Jouse 1 5 5\n", "line 2: cannot read \"m\\x1b[2Jouse 1 5 5\""},
-      {"quorva recording 1\n\x7f\xff 1 5\n", "line 2: cannot read \"\\x7f\\xff 1 5\": unknown event \"\\x7f\\xff\""},
       // A line has a length limit, also one made by hand.
       {"quorva recording 1\nmouse 1 5 5\n#" + std::string(1000, 'x') + "\nkey 2 27\n",
        "line 3: longer than 1000 characters"},
@@ -156,6 +152,25 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
     Recording recording;
     std::string why;
     EXPECT_FALSE(Read(c.text, recording, why)) << c.text;
+    EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
+  }
+}
+
+// What a message quotes of the file is printable: every other byte, and the
+// backslash, as \xNN.
+TEST(RecordingFile, MendPrintableEchoQuotesOnlyPrintableCharacters) {
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1: not a Quorva recording (it begins \"\\x89PNG\\x0d\")"},
+      {"quorva recording 1\nm\x1b[2Jouse 1 5 5\n", "line 2: cannot read \"m\\x1b[2Jouse 1 5 5\": unknown event"},
+      {"quorva recording 1\n\x7f\xff\\ 1 5\n", "line 2: cannot read \"\\x7f\\xff\\x5c 1 5\": unknown event \"\\x7f\\xff\\x5c\""},
+  };
+  for (const auto& c : cases) {
+    Recording recording;
+    std::string why;
+    EXPECT_FALSE(Read(c.text, recording, why));
     EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
   }
 }

@@ -169,7 +169,7 @@ template <int kSetLock>
 constexpr bool kWholeFileToo = kSetLock == F_OFD_SETLK;
 
 // MendLockWaits: a lock held by another program is waited for, briefly.
-// MendFlockRespected: on the desktop a lock of the data takes flock's lock of
+// MendFlockLocksCount: on the desktop a lock of the data takes flock's lock of
 // the whole file as well, so a program that locks with flock keeps the game
 // out as one with byte-range locks does, within the same wait.
 // MendEintrRetried: a signal during the wait does not lengthen it.
