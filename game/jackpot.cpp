@@ -178,13 +178,14 @@ struct Front {
     for (std::size_t i = 0; i < n; ++i) bytes[i] = from[i];
     if (n > length) length = n;
   }
-  bool Holds(const Front& other) const {
-    if (length != other.length) return false;
-    const std::uint64_t n = length < 8 ? length : 8;
+  // The other's bytes, as far as its length goes.
+  bool HoldsBytesOf(const Front& other) const {
+    const std::uint64_t n = other.length < 8 ? other.length : 8;
     for (std::uint64_t i = 0; i < n; ++i)
       if (bytes[i] != other.bytes[i]) return false;
     return true;
   }
+  bool Holds(const Front& other) const { return length == other.length && HoldsBytesOf(other); }
 };
 
 constexpr int kRestoreTries = 3;
@@ -205,7 +206,7 @@ SaveOutcome RunSave(File& file, const Front& old, const std::uint8_t (&fresh)[8]
   bool dirty = written != 0;
   const std::size_t oldBytes = old.length < 8 ? static_cast<std::size_t>(old.length) : 8;
   for (int attempt = 0; attempt < kRestoreTries; ++attempt) {
-    if (!now.Holds(old) && oldBytes != 0) {
+    if (!now.HoldsBytesOf(old)) {
       std::size_t put = 0;
       const FileError failed = platform::WriteAt(file, 0, old.bytes, oldBytes, put);
       now.Wrote(old.bytes, put);
