@@ -10,9 +10,8 @@
  *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG,
  *                             EINVAL, EINTR) with which the call fails;
  *                             for pread and pwrite also "short" (half the
- *                             bytes are moved,
- *                             their count returned) and "zero" (nothing
- *                             moved, 0 returned)
+ *                             bytes are moved, their count returned) and
+ *                             "zero" (nothing moved, 0 returned)
  *                       Rules on different calls, or on the same call at
  *                       different counts, each fail at their own count, so a
  *                       pair of faults is two rules: "fsync:1=EIO,pwrite:2=EIO".
