@@ -303,12 +303,15 @@ struct SaveRun {
   std::vector<std::string> calls;
 };
 
-SaveRun SaveWith(const fs::path& folder, const Bytes& old, const std::string& faults) {
+// Without `traced` the calls are not kept (a call failing over and over
+// for seconds makes millions).
+SaveRun SaveWith(const fs::path& folder, const Bytes& old, const std::string& faults,
+                 bool traced = true) {
   fs::create_directories(folder);
   WriteBytes(folder / quorva::kJackpotFile, old);
   SaveRun r;
   {
-    Ledger run({"save", std::to_string(kNewUnits)}, faults, {folder, folder / "calls"});
+    Ledger run({"save", std::to_string(kNewUnits)}, faults, {folder, traced ? folder / "calls" : fs::path()});
     r.status = run.Wait();
     r.report = run.Report();
   }
@@ -454,7 +457,7 @@ TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
   OnThreads(runs.size(), [&](std::size_t i) {
     const std::string& faults = i < once.size() ? once[i] : forever[i - once.size()];
     const auto start = std::chrono::steady_clock::now();
-    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults);
+    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults, false);
     seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   for (std::size_t i = 0; i < runs.size(); ++i) {
