@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <map>
-#include <vector>
+#include <memory>
 
 #include "app/png.h"
 #include "platform/headless/headless.h"
@@ -28,44 +27,107 @@ bool exitAtEnd = true;
 platform::Backend backend;
 platform::Files files;
 
-// The save folder's files as they stood before the game first opened them
-// for writing, by path, put back when the replay leaves its recording, so
-// that a replay that fails leaves the folder as it found it.
+// The save folder's files as they stood before the game first wrote them,
+// by path, put back when the replay leaves its recording, so that a replay
+// that fails leaves the folder as it found it.
+// MendReplayFilesAsTheGamesOwn: only what the game's writes change is read
+// first, through the same file calls (ordinary files only, without
+// blocking): its length when the game opens it, and each byte before the
+// game first writes it.
 struct Snapshot {
   bool existed = false;
-  std::vector<std::uint8_t> bytes;
+  bool created = false;   // the game made it
+  bool ordinary = false;  // it was there and could be read
+  std::uint64_t length = 0;
+  std::map<std::uint64_t, std::uint8_t> bytes;  // the old bytes the game wrote over
 };
 std::map<std::string, Snapshot> before;
+std::map<std::intptr_t, std::string> pathOf;  // the game's open files of the save folder
+
+const platform::Files& Real() { return *platform::headless::TheBackend().files; }
 
 Snapshot Take(const char* path) {
   Snapshot s;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return s;
-  s.existed = true;
-  s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  File file;
+  const FileError error = Real().open(Folder::kSave, path, FileAccess::kRead, file);
+  s.existed = error != FileError::kFileNotFound;
+  if (error != FileError::kNone) return s;
+  s.ordinary = Real().size(file, s.length) == FileError::kNone;
+  if (Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
   return s;
 }
 
 FileError OpenSnapshotted(Folder folder, const char* path, FileAccess access, File& file) {
-  if (folder == Folder::kSave && access != FileAccess::kRead && !before.contains(path))
-    before.emplace(path, Take(path));
-  return platform::headless::TheBackend().files->open(folder, path, access, file);
+  const bool watched = folder == Folder::kSave && access != FileAccess::kRead;
+  if (watched && !before.contains(path)) before.emplace(path, Take(path));
+  const FileError error = Real().open(folder, path, access, file);
+  if (watched && error == FileError::kNone) {
+    Snapshot& s = before[path];
+    if (!s.existed) s.created = true;
+    pathOf[file.handle] = path;
+  }
+  return error;
 }
 
+FileError WriteSnapshotted(File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                           std::size_t& put) {
+  const auto open = pathOf.find(file.handle);
+  if (open != pathOf.end()) {
+    Snapshot& s = before[open->second];
+    // The old bytes of this range that are not kept yet, read once.
+    const std::uint64_t end = std::min<std::uint64_t>(offset + n, s.length);
+    for (std::uint64_t at = offset; s.ordinary && at < end; ++at) {
+      if (s.bytes.contains(at)) continue;
+      std::uint8_t old = 0;
+      std::size_t got = 0;
+      if (Real().read(file, at, &old, 1, got) != FileError::kNone || got != 1) break;
+      s.bytes.emplace(at, old);
+    }
+  }
+  return Real().write(file, offset, bytes, n, put);
+}
+
+FileError CloseSnapshotted(File& file) {
+  const std::intptr_t handle = file.handle;
+  const FileError error = Real().close(file);
+  if (!file.IsOpen()) pathOf.erase(handle);
+  return error;
+}
+
+// MendPutBackOnlyWhatChanged: the bytes that differ and the length, nothing
+// else, so a sparse file stays sparse.
 void PutBack(const std::string& path, const Snapshot& s) {
-  const platform::Files& real = *platform::headless::TheBackend().files;
   if (!s.existed) {
-    real.remove(path.c_str());
+    if (s.created) Real().remove(path.c_str());
     return;
   }
+  if (!s.ordinary) return;  // the game could not have written it either
   File file;
-  if (real.open(Folder::kSave, path.c_str(), FileAccess::kReadWriteCreate, file) != FileError::kNone)
+  if (Real().open(Folder::kSave, path.c_str(), FileAccess::kReadWriteCreate, file) != FileError::kNone)
     return;
-  std::size_t put = 0;
-  if (real.write(file, 0, s.bytes.data(), s.bytes.size(), put) == FileError::kNone &&
-      real.truncate(file, s.bytes.size()) == FileError::kNone)
-    real.flush(file);
-  if (real.close(file) != FileError::kNone && file.IsOpen()) real.close(file);
+  bool ok = true;
+  for (const auto& [at, old] : s.bytes) {
+    std::uint8_t now = 0;
+    std::size_t got = 0, put = 0;
+    ok = Real().read(file, at, &now, 1, got) == FileError::kNone;
+    if (ok && got == 1 && now == old) continue;
+    ok = ok && Real().write(file, at, &old, 1, put) == FileError::kNone;
+    if (!ok) break;
+  }
+  std::uint64_t length = 0;
+  if (ok) ok = Real().size(file, length) == FileError::kNone;
+  if (ok && length != s.length) ok = Real().truncate(file, s.length) == FileError::kNone;
+  if (ok) Real().flush(file);
+  if (Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
+}
+
+// The recording, read a line at a time while the game runs.
+File recordingFile;
+
+void CloseRecording() {
+  if (recordingFile.IsOpen() && Real().close(recordingFile) != FileError::kNone && recordingFile.IsOpen())
+    Real().close(recordingFile);
+  recordingFile = File{};
 }
 
 bool WriteNotes(const std::string& path) {
@@ -78,6 +140,7 @@ bool WriteNotes(const std::string& path) {
 
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
+  CloseRecording();
   if (platform::core::ReplayDiverged()) {
     for (const auto& [path, snapshot] : before) PutBack(path, snapshot);
   } else {
@@ -97,37 +160,56 @@ void End(int status) {
 }  // namespace
 
 int Start(const Options& options, bool exit, std::string& why) {
-  std::ifstream in(options.recording, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + options.recording + ": " + std::strerror(errno);
+  CloseRecording();
+  // MendReplayFilesAsTheGamesOwn: the recording too is opened as the game
+  // opens its files.
+  const FileError opened = Real().open(Folder::kData, options.recording.c_str(), FileAccess::kRead, recordingFile);
+  if (opened != FileError::kNone) {
+    why = "cannot read " + options.recording + ": " +
+          (opened == FileError::kNotOrdinary ? "not an ordinary file" : platform::FileErrorName(opened));
     return 1;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    why = "cannot read " + options.recording + ": " + std::strerror(errno);
-    return 1;
+  const std::string name = options.recording;
+  auto reader = std::make_shared<platform::recording::Reader>(
+      [name, at = std::uint64_t{0}](char* into, std::size_t n, std::string& error) mutable -> long {
+        std::size_t got = 0;
+        const FileError failed = Real().read(recordingFile, at, into, n, got);
+        if (failed != FileError::kNone) {
+          error = "cannot read " + name + ": " + platform::FileErrorName(failed);
+          return -1;
+        }
+        at += got;
+        return static_cast<long>(got);
+      });
+  if (!reader->Start(why)) {
+    const bool unread = why.rfind("cannot read ", 0) == 0;
+    if (!unread) why = options.recording + ": " + why;
+    CloseRecording();
+    return unread ? 1 : platform::core::kReplayDiverged;
   }
-  platform::recording::Recording recording;
-  std::string reason;
-  if (!platform::recording::Read(text, recording, reason)) {
-    why = options.recording + ": " + reason;
-    return platform::core::kReplayDiverged;
-  }
-  if (recording.truncated)
-    std::fprintf(stderr, "quorva: %s: line %d is not whole; the replay ends before it\n",
-                 options.recording.c_str(), recording.lastNumber + 1);
   outputs = options;
   exitAtEnd = exit;
   before.clear();
+  pathOf.clear();
   platform::headless::Reset(0.0);
   backend = platform::headless::TheBackend();
   files = *backend.files;
   files.open = OpenSnapshotted;
+  files.write = WriteSnapshotted;
+  files.close = CloseSnapshotted;
   backend.name = "replay";
   backend.end = End;
   backend.files = &files;
   platform::UseBackend(backend);
-  platform::core::StartReplay(std::move(recording), options.recording);
+  platform::core::StartReplay(
+      [reader, name](platform::recording::Line& line, std::string& error) {
+        if (reader->Next(line, error)) return true;
+        if (error.empty() && reader->truncated())
+          std::fprintf(stderr, "quorva: %s: line %d is not whole; the replay ends before it\n", name.c_str(),
+                       reader->lastNumber() + 1);
+        return false;
+      },
+      options.recording);
   return 0;
 }
 

@@ -8,10 +8,13 @@
 
 namespace app::replay {
 
-// Reads options.recording and makes the replaying headless backend the one
-// the game runs on. Every file of the save folder that the game opens for
-// writing is read first; when the game leaves the recording, each is put
-// back as it was (and one that was not there is removed). At the end of the
+// Opens options.recording (an ordinary file, read a line at a time as the
+// game comes to it) and makes the replaying headless backend the one the
+// game runs on. Of every file of the save folder that the game opens for
+// writing, its length and each byte before the game first writes it are
+// kept; when the game leaves the recording, each is put back as it was, by
+// those bytes where they differ and its length (and one that the game made
+// is removed). At the end of the
 // game, unless it left the recording, the last picture goes to
 // options.picture and the notes to options.notes (either when given); then
 // the program ends (exitAtEnd) or, for tests, the headless backend's end

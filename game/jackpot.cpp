@@ -17,9 +17,6 @@ using platform::LockMode;
 constexpr const char* kModule = "jackpot";
 constexpr const char* kMoneyModule = "quorva";
 
-// The file's bytes that the game reads and writes: the eight of the jackpot
-// and, for the locks, everything after them up to the run lock's byte.
-constexpr std::uint64_t kDataBytes = 8;
 // MendOneGamePerFolder: a game holds a write lock on this one byte, far past
 // any data, for its whole run, so a second game in the same folder stops at
 // start-up while no reader of the eight bytes ever meets the lock.
@@ -27,11 +24,18 @@ constexpr std::uint64_t kRunLockAt = std::uint64_t{1} << 40;
 
 // The file that holds the run lock from the load to the end.
 File runFile;
+// MendOneGamePerFolderWhateverTheName: the hold of the save folder, from the
+// load to the end, so that one game runs in a folder however its jackpot
+// file is removed or renamed meanwhile (a save then makes a new file of
+// that name).
+File runFolder;
 
 void ReleaseRun() {
-  if (runFile.IsOpen() && platform::CloseFile(runFile) != FileError::kNone && runFile.IsOpen())
-    platform::CloseFile(runFile);
-  runFile = File{};
+  for (File* held : {&runFile, &runFolder}) {
+    if (held->IsOpen() && platform::CloseFile(*held) != FileError::kNone && held->IsOpen())
+      platform::CloseFile(*held);
+    *held = File{};
+  }
 }
 
 // Closes a file however the save went: a close that fails is tried once more.
@@ -100,6 +104,10 @@ std::string NumberText(std::int64_t whole) {
 
 void LoadJackpot() {
   ReleaseRun();
+  // Another game's hold stops this one; a folder that cannot be held (one
+  // the game may not list) still has the run lock of its file.
+  if (platform::HoldFolder(Folder::kSave, runFolder) == FileError::kLocked)
+    platform::Fatal(platform::FileErrorName(FileError::kLocked), kModule);
   // Created empty when missing. Opened for reading and writing, so that the
   // file can hold the run lock; a file the game may only read loads all the
   // same (and its first save fails).
@@ -125,9 +133,110 @@ void LoadJackpot() {
     if (error == FileError::kNone) error = closed;
     CloseAnyway(file);
   }
-  if (error != FileError::kNone) platform::Fatal(platform::FileErrorName(error), kModule);
+  if (error != FileError::kNone) {
+    ReleaseRun();  // a game that does not start holds nothing
+    platform::Fatal(platform::FileErrorName(error), kModule);
+  }
   jackpot = DecodeMoney(bytes);
 }
+
+namespace {
+
+// MendRestoreNeverMixes: the save and its restore as one small machine over
+// the file calls. It knows at every step what the file's first eight bytes
+// and its length are, from what each write reports as written:
+//
+//   write the new bytes -> flush -> close: the new jackpot stands
+//   any of them failing  -> restore: write the old bytes (where they differ),
+//                           truncate to the old length (where it differs),
+//                           flush (where anything was written); a restore
+//                           step failing starts the restore again, a few
+//                           times
+//   the old put back     -> the old file, byte for byte, and the first error
+//                           (also when the restore's flush keeps failing)
+//   the old not put back -> the new bytes written whole if they are not
+//                           there already, flushed, and the first error with
+//                           the words that the save may have been kept
+//
+// So whatever fails, the file holds the old bytes and length or the new
+// value, never a mix; only where every write keeps failing can a mix stay,
+// and that report says the save may have been kept too.
+enum class Kept { kNew, kOld, kUnsure };
+
+struct SaveOutcome {
+  Kept kept = Kept::kNew;
+  FileError error = FileError::kNone;
+};
+
+// What the file holds at the front: its first eight bytes (as far as its
+// length goes) and its length.
+struct Front {
+  std::uint8_t bytes[8] = {};
+  std::uint64_t length = 0;
+
+  void Wrote(const std::uint8_t* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = from[i];
+    if (n > length) length = n;
+  }
+  // The other's bytes, as far as its length goes.
+  bool HoldsBytesOf(const Front& other) const {
+    const std::uint64_t n = other.length < 8 ? other.length : 8;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (bytes[i] != other.bytes[i]) return false;
+    return true;
+  }
+  bool Holds(const Front& other) const { return length == other.length && HoldsBytesOf(other); }
+};
+
+constexpr int kRestoreTries = 3;
+
+SaveOutcome RunSave(File& file, const Front& old, const std::uint8_t (&fresh)[8]) {
+  Front now = old;
+  Front wanted = old;
+  wanted.Wrote(fresh, sizeof fresh);
+  std::size_t written = 0;
+  FileError error = platform::WriteAt(file, 0, fresh, sizeof fresh, written);
+  now.Wrote(fresh, written);
+  if (error == FileError::kNone) error = platform::FlushFile(file);
+  // A close that fails leaves the file open, and its lock held, for the
+  // restore.
+  if (error == FileError::kNone) error = platform::CloseFile(file);
+  if (error == FileError::kNone) return {Kept::kNew, error};
+
+  bool dirty = written != 0;
+  const std::size_t oldBytes = old.length < 8 ? static_cast<std::size_t>(old.length) : 8;
+  for (int attempt = 0; attempt < kRestoreTries; ++attempt) {
+    if (!now.HoldsBytesOf(old)) {
+      std::size_t put = 0;
+      const FileError failed = platform::WriteAt(file, 0, old.bytes, oldBytes, put);
+      now.Wrote(old.bytes, put);
+      dirty = dirty || put != 0;
+      if (failed != FileError::kNone) continue;
+    }
+    if (now.length != old.length) {
+      if (platform::TruncateFile(file, old.length) != FileError::kNone) continue;
+      now.length = old.length;
+      dirty = true;
+    }
+    if (dirty && platform::FlushFile(file) != FileError::kNone) continue;
+    return {Kept::kOld, error};
+  }
+  // The old is back, though its flush keeps failing.
+  if (now.Holds(old)) return {Kept::kOld, error};
+  // The old could not be put back: the new, whole.
+  for (int attempt = 0; attempt < kRestoreTries && !now.Holds(wanted); ++attempt) {
+    std::size_t put = 0;
+    platform::WriteAt(file, 0, fresh, sizeof fresh, put);
+    now.Wrote(fresh, put);
+  }
+  platform::FlushFile(file);
+  return {Kept::kUnsure, error};
+}
+
+// The report of a save that may have been kept.
+std::string unsureReport;
+
+}  // namespace
 
 const char* SaveJackpotQuietly() {
   // Not truncated; nobody else may read or write it meanwhile.
@@ -137,11 +246,10 @@ const char* SaveJackpotQuietly() {
   // MendFailedSaveKeepsTheFile: what the file holds now, every byte the save
   // may change and its length, read under the lock, so that a save failing
   // at any step after it puts the file back exactly as it was.
-  std::uint64_t sizeBefore = 0;
-  std::uint8_t old[8] = {};
+  Front old;
   std::size_t oldBytes = 0;
-  if (error == FileError::kNone) error = platform::FileSize(file, sizeBefore);
-  if (error == FileError::kNone) error = platform::ReadAt(file, 0, old, sizeof old, oldBytes);
+  if (error == FileError::kNone) error = platform::FileSize(file, old.length);
+  if (error == FileError::kNone) error = platform::ReadAt(file, 0, old.bytes, sizeof old.bytes, oldBytes);
   if (error != FileError::kNone) {
     CloseAnyway(file);
     return platform::FileErrorName(error);
@@ -149,18 +257,18 @@ const char* SaveJackpotQuietly() {
 
   std::uint8_t bytes[8];
   EncodeMoney(jackpot, bytes);
-  std::size_t put = 0;
-  error = platform::WriteAt(file, 0, bytes, sizeof bytes, put);
-  if (error == FileError::kNone) error = platform::FlushFile(file);
-  // A close that fails leaves the file open, and its lock held, for the
-  // putting back.
-  if (error == FileError::kNone) error = platform::CloseFile(file);
-  if (error == FileError::kNone) return nullptr;  // the flushed, closed save stands
-  platform::WriteAt(file, 0, old, oldBytes, put);
-  if (sizeBefore < kDataBytes) platform::TruncateFile(file, sizeBefore);
-  platform::FlushFile(file);
+  const SaveOutcome outcome = RunSave(file, old, bytes);
   CloseAnyway(file);
-  return platform::FileErrorName(error);
+  switch (outcome.kept) {
+    case Kept::kNew:
+      return nullptr;  // the flushed, closed save stands
+    case Kept::kOld:
+      return platform::FileErrorName(outcome.error);
+    case Kept::kUnsure:
+      break;
+  }
+  unsureReport = std::string(platform::FileErrorName(outcome.error)) + " (the save may have been kept)";
+  return unsureReport.c_str();
 }
 
 void SaveJackpot() {

@@ -72,6 +72,11 @@ FileError LockBytes(File file, LockMode mode, std::uint64_t start, std::uint64_t
 
 FileError CloseFile(File& file) { return Table().close(file); }
 
+FileError HoldFolder(Folder folder, File& held) {
+  const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
+  return Table().holdFolder(path.empty() ? "." : path.c_str(), held);
+}
+
 FileError RemoveFile(Folder folder, std::string_view name) {
   return Table().remove(FilePath(folder, name).c_str());
 }

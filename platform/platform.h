@@ -68,12 +68,15 @@
 //                     kPosixClassicLockFiles).
 //
 // The file calls (Files). Each returns FileError::kNone or the failure; a
-// call interrupted by a signal is retried inside it, never reported.
+// call interrupted by a signal is retried inside it, for up to the lock's
+// wait of about 2 s in all, and only then fails.
 //
 //   open(folder, path, access, file)
 //                     Opens an ordinary file without blocking: kRead, or
 //                     kReadWrite, or kReadWriteCreate (created empty when
-//                     missing; kPathNotFound when its folder is). Anything
+//                     missing, in the folder itself: a link that leads
+//                     nowhere is kAccessDenied, never followed to make its
+//                     target; kPathNotFound when the folder is). Anything
 //                     but an ordinary file (a folder, a named pipe, a
 //                     device) is refused with kNotOrdinary, at once.
 //                     folder is the path's folder, for a backend that keeps
@@ -101,6 +104,14 @@
 //   close(file)       Closes the file. When it fails the file stays open,
 //                     with its locks, so the caller can still write it; a
 //                     second close ends it whatever comes.
+//   holdFolder(folder, held)
+//                     Holds the folder (its path, "." for the current one)
+//                     for this open of it until held is closed, whatever
+//                     happens to the files in it: a second hold, by another
+//                     program or another open of this one, waits as a lock
+//                     does, then kLocked. A system where no other program
+//                     shares the folder may hold nothing (held stays
+//                     closed) and succeed.
 //   remove(path)      Removes a file.
 //   firstMatch(folder, pattern, name)
 //                     The first ordinary file of the folder, in the folder's
@@ -252,6 +263,9 @@ FileError FileSize(File file, std::uint64_t& size);
 FileError TruncateFile(File file, std::uint64_t size);
 FileError LockBytes(File file, LockMode mode, std::uint64_t start, std::uint64_t length);
 FileError CloseFile(File& file);
+// Holds the folder for this program until the file `held` is closed; another
+// program's hold is waited for as a lock is.
+FileError HoldFolder(Folder folder, File& held);
 FileError RemoveFile(Folder folder, std::string_view name);
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
 FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp);
@@ -330,6 +344,7 @@ struct Files {
   FileError (*truncate)(File file, std::uint64_t size);
   FileError (*lock)(File file, LockMode mode, std::uint64_t start, std::uint64_t length);
   FileError (*close)(File& file);
+  FileError (*holdFolder)(const char* folder, File& held);
   FileError (*remove)(const char* path);
   FileError (*firstMatch)(const char* folder, std::string_view pattern, std::string& name);
   FileError (*stamp)(const char* path, FileStamp& stamp);

@@ -3,6 +3,7 @@
 #include "platform/recording.h"
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -189,7 +190,7 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
       known = true;
     }
   if (!known) {
-    why = "unknown event \"" + std::string(f[0].substr(0, 20)) + "\"";
+    why = "unknown event \"" + Shown(f[0].substr(0, 20)) + "\"";
     return false;
   }
   static constexpr std::size_t kFieldCounts[] = {3, 4, 3, 3, 17, 4, 3};
@@ -261,20 +262,71 @@ std::uint64_t PictureDigest(const std::uint8_t* pixels) {
   return h;
 }
 
-bool Read(std::string_view text, Recording& recording, std::string& why) {
-  recording = Recording{};
-  const std::size_t firstEnd = text.find('\n');
-  const std::string_view first = text.substr(0, firstEnd);
-  if (firstEnd == std::string_view::npos) {
-    why = "line 1: " + std::string(text.empty() ? "the file is empty" : "the first line is not whole") +
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += "0123456789abcdef"[byte >> 4];
+      shown += "0123456789abcdef"[byte & 15];
+    }
+  }
+  return shown;
+}
+
+// --- the reader -------------------------------------------------------------------
+
+Reader::Reader(Fill fill) : fill_(std::move(fill)) { text_.reserve(kMaxLine + 1); }
+
+// MendReplayReadsALineAtATime: the bytes come in a buffer's worth at a time
+// and a line is kept only up to kMaxLine characters, so the memory of a
+// replay stays the same at any length of file.
+Reader::Got Reader::NextText(std::string& why) {
+  text_.clear();
+  for (;;) {
+    if (at_ == end_) {
+      if (eof_) return text_.empty() ? Got::kEnd : Got::kPart;
+      const long got = fill_(buffer_, sizeof buffer_, why);
+      if (got < 0) return Got::kError;
+      if (got == 0) eof_ = true;
+      at_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      continue;
+    }
+    const char* begin = buffer_ + at_;
+    const char* lineEnd = static_cast<const char*>(std::memchr(begin, '\n', end_ - at_));
+    const std::size_t n = lineEnd ? static_cast<std::size_t>(lineEnd - begin) : end_ - at_;
+    const std::size_t room = kMaxLine + 1 - text_.size();
+    text_.append(begin, n < room ? n : room);
+    if (text_.size() > kMaxLine) return Got::kTooLong;
+    at_ += n;
+    if (lineEnd) {
+      ++at_;
+      ++number_;
+      return Got::kLine;
+    }
+  }
+}
+
+bool Reader::Start(std::string& why) {
+  const Got got = NextText(why);
+  if (got == Got::kError) return false;
+  if (got == Got::kEnd || got == Got::kPart) {
+    why = "line 1: " + std::string(got == Got::kEnd ? "the file is empty" : "the first line is not whole") +
           ", not a recording";
     return false;
   }
+  const std::string_view first = text_;
   const std::string prefix = std::string(kHeader) + " ";
   std::uint64_t version = 0;
   if (first.substr(0, prefix.size()) != prefix ||
       !Whole(first.substr(prefix.size()), 999'999'999, version)) {
-    why = "line 1: not a Quorva recording (it begins \"" + std::string(first.substr(0, 40)) + "\")";
+    // MendPrintableEcho: what the file begins with, in printable characters
+    // only, so a binary file sends nothing to the terminal but text.
+    why = "line 1: not a Quorva recording (it begins \"" + Shown(first.substr(0, 40)) + "\")";
     return false;
   }
   if (version != kVersion) {
@@ -282,43 +334,67 @@ bool Read(std::string_view text, Recording& recording, std::string& why) {
           "; this game reads version " + std::to_string(kVersion);
     return false;
   }
-  int number = 1;
-  bool ended = false;
-  std::int64_t turn = 0;
-  std::size_t at = firstEnd + 1;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) {
-      recording.truncated = true;  // the session stopped in the middle of this line
-      break;
+  return true;
+}
+
+bool Reader::Next(Line& line, std::string& why) {
+  why.clear();
+  for (;;) {
+    const Got got = NextText(why);
+    switch (got) {
+      case Got::kError:
+        return false;
+      case Got::kEnd:
+        return false;
+      case Got::kPart:
+        truncated_ = true;  // the session stopped in the middle of this line
+        return false;
+      case Got::kTooLong:
+        why = "line " + std::to_string(number_ + 1) + ": longer than " + std::to_string(kMaxLine) +
+              " characters, no line of a recording";
+        return false;
+      case Got::kLine:
+        break;
     }
-    const std::string_view body = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    recording.lastNumber = number;
+    const int number = number_;
+    lastNumber_ = number;
+    const std::string_view body = text_;
     if (body.empty() || body[0] == '#') continue;
-    Line line;
     std::string reason;
     if (!Parse(body, line, reason)) {
-      why = "line " + std::to_string(number) + ": cannot read \"" + std::string(body.substr(0, 60)) +
+      why = "line " + std::to_string(number) + ": cannot read \"" + Shown(body.substr(0, 60)) +
             "\": " + reason;
       return false;
     }
-    if (ended) {
+    if (ended_) {
       why = "line " + std::to_string(number) + ": a line after the end line";
       return false;
     }
-    if (line.turn < turn) {
+    if (line.turn < turn_) {
       why = "line " + std::to_string(number) + ": turn " + std::to_string(line.turn) +
-            " comes after turn " + std::to_string(turn);
+            " comes after turn " + std::to_string(turn_);
       return false;
     }
-    turn = line.turn;
-    ended = line.kind == Kind::kEnd;
+    turn_ = line.turn;
+    ended_ = line.kind == Kind::kEnd;
     line.number = number;
-    recording.lines.push_back(line);
+    return true;
   }
-  return true;
+}
+
+bool Read(std::string_view text, Recording& recording, std::string& why) {
+  recording = Recording{};
+  Reader reader([&text](char* into, std::size_t n, std::string&) -> long {
+    const std::size_t take = n < text.size() ? n : text.size();
+    std::memcpy(into, text.data(), take);
+    text.remove_prefix(take);
+    return static_cast<long>(take);
+  });
+  if (!reader.Start(why)) return false;
+  for (Line line; reader.Next(line, why);) recording.lines.push_back(line);
+  recording.truncated = reader.truncated();
+  recording.lastNumber = reader.lastNumber();
+  return why.empty();
 }
 
 // --- the recorder ---------------------------------------------------------------
@@ -327,6 +403,9 @@ Recorder::~Recorder() { Close(); }
 
 bool Recorder::Open(const std::string& path, std::string& why) {
   Close();
+  // MendFileSizeLimitIsADiskFull: past the file size limit a write fails
+  // with its reason instead of ending the game by the limit's signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   file_ = std::fopen(path.c_str(), "we");
   if (!file_) {
     why = std::strerror(errno);
@@ -334,6 +413,9 @@ bool Recorder::Open(const std::string& path, std::string& why) {
   }
   turn_ = 0;
   x_ = y_ = 0;
+  path_ = path;
+  failure_.clear();
+  lines_ = 1;
   const std::string header = std::string(kHeader) + " " + std::to_string(kVersion) + "\n";
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
       std::fflush(file_) != 0) {
@@ -355,11 +437,14 @@ void Recorder::Put(Line line) {
   if (!file_) return;
   line.turn = turn_;
   const std::string text = Format(line) + "\n";
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    std::fprintf(stderr, "quorva: the recording cannot be written (%s); it ends here\n",
-                 std::strerror(errno));
-    Close();
+  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) {
+    ++lines_;
+    return;
   }
+  failure_ = "the recording " + path_ + " cannot be written (" + std::strerror(errno) +
+             "); its last whole line is line " + std::to_string(lines_);
+  std::fprintf(stderr, "quorva: %s; the game goes on without it\n", failure_.c_str());
+  Close();
 }
 
 void Recorder::Clock(double secondsSinceMidnight) {
@@ -422,13 +507,30 @@ void Recorder::End(std::uint64_t picture) {
 // --- the player -------------------------------------------------------------------
 
 Player::Player(Recording recording, std::string name)
-    : recording_(std::move(recording)), name_(std::move(name)) {}
+    : Player(
+          [lines = std::move(recording.lines), at = std::size_t{0}](Line& line, std::string&) mutable {
+            if (at == lines.size()) return false;
+            line = lines[at++];
+            return true;
+          },
+          std::move(name)) {}
 
-const Line* Player::Peek() const {
-  return next_ < recording_.lines.size() ? &recording_.lines[next_] : nullptr;
+Player::Player(Source source, std::string name) : source_(std::move(source)), name_(std::move(name)) {}
+
+const Line* Player::Peek() {
+  if (!ahead_ && !sourceEnded_) {
+    std::string why;
+    ahead_ = source_(next_, why);
+    if (!ahead_) {
+      sourceEnded_ = true;
+      // Where a line cannot be read, the game diverges from the recording.
+      if (!why.empty() && failed_.empty()) failed_ = name_ + ": " + why;
+    }
+  }
+  return ahead_ ? &next_ : nullptr;
 }
 
-const Line* Player::PeekAt(Kind kind) const {
+const Line* Player::PeekAt(Kind kind) {
   const Line* line = Peek();
   return line && line->kind == kind && line->turn == turn_ ? line : nullptr;
 }
@@ -466,7 +568,7 @@ bool Player::Clock(double& secondsSinceMidnight) {
     return false;
   }
   secondsSinceMidnight = line->a / 100.0;
-  ++next_;
+  Take();
   return true;
 }
 
@@ -474,7 +576,7 @@ void Player::Mouse(int& x, int& y) {
   if (const Line* line = Failed() ? nullptr : PeekAt(Kind::kMouse)) {
     x_ = line->a;
     y_ = line->b;
-    ++next_;
+    Take();
   }
   x = x_;
   y = y_;
@@ -483,14 +585,14 @@ void Player::Mouse(int& x, int& y) {
 int Player::Presses() {
   const Line* line = Failed() ? nullptr : PeekAt(Kind::kPress);
   if (!line) return 0;
-  ++next_;
+  Take();
   return line->a;
 }
 
 int Player::Key() {
   if (Failed()) return kEscape;
   if (const Line* line = PeekAt(Kind::kKey)) {
-    ++next_;
+    Take();
     return line->a;
   }
   if (!Peek() && !escapeGiven_) {
@@ -513,7 +615,7 @@ void Player::Check(const Checkpoint& checkpoint) {
   const Checkpoint& want = line->checkpoint;
   if (checkpoint == want) {
     agreedAt_ = line->number;
-    ++next_;
+    Take();
     return;
   }
   std::string what = "the game's standing differs from the session's:";
@@ -543,7 +645,7 @@ bool Player::CloseAt(int step) {
   const Line* line = PeekAt(Kind::kClose);
   if (!line) return false;
   if (line->a == step) {
-    ++next_;
+    Take();
     return true;
   }
   if (line->a < step)
@@ -567,7 +669,7 @@ void Player::End(std::uint64_t picture) {
                            Hex(line->checkpoint.picture));
     return;
   }
-  ++next_;
+  Take();
 }
 
 }  // namespace platform::recording

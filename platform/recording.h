@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +54,61 @@ std::string AmountText(std::int64_t units);  // "-0.8000", "100.0000"
 // A digest of the 640 x 480 picture, so a check sees every pixel.
 std::uint64_t PictureDigest(const std::uint8_t* pixels);
 
-// A whole recording: its lines, and whether it ended in the middle of one.
+// The longest line of a recording, without its line end.
+inline constexpr std::size_t kMaxLine = 1000;
+
+// Text as a message shows it: printable ASCII, every other byte (and the
+// backslash) as \xNN.
+std::string Shown(std::string_view text);
+
+// Reads a recording a line at a time from its bytes, holding no more than a
+// buffer and one line, whatever the length of the file.
+class Reader {
+ public:
+  // Puts up to n more bytes of the file into `into`: how many, 0 at its end,
+  // or -1 with the reason in `why`.
+  using Fill = std::function<long(char* into, std::size_t n, std::string& why)>;
+  explicit Reader(Fill fill);
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Reads the first line, which names the format and its version; false,
+  // with the reason ("line 1: ..."), for a file that is no recording.
+  bool Start(std::string& why);
+  // The next event's line: true with it; false at the end of the file (why
+  // empty), or at a line it cannot take (why names it: "line 4: ...") or a
+  // failed read (the fill's reason).
+  bool Next(Line& line, std::string& why);
+  // After the end: whether a last line without its line end was left out.
+  bool truncated() const { return truncated_; }
+  // The number of the last whole line read.
+  int lastNumber() const { return lastNumber_; }
+
+ private:
+  enum class Got { kLine, kEnd, kPart, kTooLong, kError };
+  Got NextText(std::string& why);  // the next line's text into text_
+
+  Fill fill_;
+  char buffer_[4096];
+  std::size_t at_ = 0, end_ = 0;
+  bool eof_ = false;
+  std::string text_;
+  int number_ = 0;  // of the last line whose end was read
+  int lastNumber_ = 1;
+  bool truncated_ = false;
+  bool ended_ = false;
+  std::int64_t turn_ = 0;
+};
+
+// A whole recording in memory: its lines, and whether it ended in the
+// middle of one.
 struct Recording {
   std::vector<Line> lines;
   bool truncated = false;  // a last line without its line end was left out
   int lastNumber = 1;      // the number of the last whole line
 };
-// Reads a recording's text. On failure `why` names the line: "line 4: ...".
+// Reads a recording's text, as a Reader does. On failure `why` names the
+// line: "line 4: ...".
 bool Read(std::string_view text, Recording& recording, std::string& why);
 
 // Writes a session as it goes. Reads that bring nothing (the cursor where it
@@ -74,6 +124,10 @@ class Recorder {
   // the system's reason, when it cannot.
   bool Open(const std::string& path, std::string& why);
   bool IsOpen() const { return file_ != nullptr; }
+  // MendRecordingFailureFailsTheGame: a line that cannot be written closes
+  // the recording (the game goes on) and leaves its message here: the
+  // file's name, why, and its last whole line. Empty while all is well.
+  const std::string& Failure() const { return failure_; }
 
   void NextTurn() { ++turn_; }
   std::int64_t turn() const { return turn_; }
@@ -92,6 +146,9 @@ class Recorder {
  private:
   void Put(Line line);
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string failure_;
+  int lines_ = 0;  // the whole lines in the file
   std::int64_t turn_ = 0;
   int x_ = 0, y_ = 0;
 };
@@ -100,7 +157,11 @@ class Recorder {
 // from it. Once it has diverged (Failed) every answer is "nothing".
 class Player {
  public:
+  // The next line for the player: as Reader::Next.
+  using Source = std::function<bool(Line& line, std::string& why)>;
   explicit Player(Recording recording, std::string name = "recording");
+  // Lines taken one at a time, as the game comes to them.
+  Player(Source source, std::string name);
 
   void NextTurn();
   std::int64_t turn() const { return turn_; }
@@ -119,21 +180,23 @@ class Player {
   // The game has ended with this picture.
   void End(std::uint64_t picture);
 
-  bool UsedUp() const { return failed_.empty() && next_ == recording_.lines.size(); }
+  bool UsedUp() { return failed_.empty() && !Peek(); }
   bool Failed() const { return !failed_.empty(); }
   // "NAME: line N: what differs".
   const std::string& Failure() const { return failed_; }
-  const Recording& recording() const { return recording_; }
 
  private:
-  const Line* Peek() const;
-  const Line* PeekAt(Kind kind) const;  // the next line, if of this kind and turn
+  const Line* Peek();  // the next line, read when needed
+  const Line* PeekAt(Kind kind);  // the next line, if of this kind and turn
+  void Take() { ahead_ = false; }
   void Fail(int number, const std::string& what);
   void LeftBehind();  // a line of an earlier turn that the game never read
 
-  Recording recording_;
+  Source source_;
   std::string name_;
-  std::size_t next_ = 0;
+  Line next_;
+  bool ahead_ = false;  // next_ is read and not yet taken
+  bool sourceEnded_ = false;
   std::int64_t turn_ = 0;
   int x_ = 0, y_ = 0;
   bool escapeGiven_ = false;

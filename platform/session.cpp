@@ -38,9 +38,9 @@ bool StartRecording(const std::string& path, std::string& why) {
   return false;
 }
 
-void StartReplay(recording::Recording recording, const std::string& name) {
+void StartReplay(recording::Player::Source source, const std::string& name) {
   StopSession();
-  player = std::make_unique<recording::Player>(std::move(recording), name);
+  player = std::make_unique<recording::Player>(std::move(source), name);
 }
 
 bool Replaying() { return player != nullptr; }
@@ -115,12 +115,18 @@ bool AnswerClock(double& secondsSinceMidnight) {
   return recorded;
 }
 
-void SessionEnds(int status) {
-  if (!recorder) return;
+int SessionEnds(int status) {
+  if (!recorder) return status;
   // A session that ended in order says so with its last picture; one that
   // ended in an error report just stops, as a killed one does.
   if (status == 0) recorder->End(Digest());
   recorder->Close();
+  // MendRecordingFailureFailsTheGame: the message again, last, where it is
+  // seen, and the failure in the status.
+  if (recorder->Failure().empty()) return status;
+  std::fprintf(stderr, "quorva: %s\n", recorder->Failure().c_str());
+  std::fflush(stderr);
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace core

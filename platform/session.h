@@ -15,7 +15,7 @@ bool StartRecording(const std::string& path, std::string& why);
 // From now on every read of the game is answered from `recording`; where the
 // game diverges from it, the message goes to standard error and the program
 // ends with kReplayDiverged at once, writing nothing more.
-void StartReplay(recording::Recording recording, const std::string& name);
+void StartReplay(recording::Player::Source source, const std::string& name);
 bool Replaying();
 bool ReplayDiverged();
 // Neither recording nor replaying (a fresh machine).
@@ -42,7 +42,9 @@ bool AnswerClock(double& secondsSinceMidnight);
 void SessionStep();
 // The window is closing (recorded with the step it came after).
 void SawClose();
-// The program ends with `status`.
-void SessionEnds(int status);
+// The program ends with `status`; returns the status to end with: 1 for a
+// game that ended well but whose recording could not be written, with the
+// recording's message again on standard error.
+int SessionEnds(int status);
 
 }  // namespace platform::core

@@ -294,7 +294,7 @@ void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_v
 }
 
 void EndProgram(int status) {
-  core::SessionEnds(status);
+  status = core::SessionEnds(status);
   core::screenOpen = false;
   Current().end(status);
   std::abort();  // a backend's end never returns

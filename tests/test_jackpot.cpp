@@ -272,6 +272,23 @@ TEST_F(Jackpot, MendOrdinaryFilesOnlyNoPipeNoDevice) {
   }
 }
 
+// A link in place of the file that leads nowhere: the load and the save
+// stop with "Path/File access error" and nothing is made at its end, in a
+// folder that exists or one that does not.
+TEST_F(Jackpot, MendCreateOnlyInTheFolderALinkToNowhereIsRefused) {
+  fs::create_directory("elsewhere");
+  for (const char* target : {"elsewhere/x", "nowhere/x"}) {
+    fs::remove(quorva::kJackpotFile);
+    fs::create_symlink(target, quorva::kJackpotFile);
+    for (bool save : {false, true}) {
+      const std::string result = InChild([save] { save ? SaveJackpot() : LoadJackpot(); });
+      EXPECT_EQ(result, "Path/File access error|jackpot") << target << (save ? " at the save" : " at the load");
+      EXPECT_FALSE(fs::exists(target)) << target;
+      EXPECT_TRUE(fs::is_symlink(quorva::kJackpotFile)) << target;
+    }
+  }
+}
+
 // An error report that ends the session after start-up saves the jackpot
 // first; one during the start-up leaves the file as the load found it.
 class JackpotGame : public GameTest {};

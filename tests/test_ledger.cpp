@@ -4,11 +4,17 @@
 // plays. Failures are injected by a library preloaded into quorva_ledger.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +28,21 @@ namespace {
 using namespace quorva_test;
 using Bytes = std::vector<std::uint8_t>;
 
+// How a quorva_ledger runs beside its arguments and faults: in a folder of
+// its own (else the current one), with its counted calls traced to a file,
+// under a file size limit.
+struct Setting {
+  fs::path folder;
+  fs::path trace;
+  bool noFileSize = false;  // a file size limit of 0 bytes
+};
+
 // A running quorva_ledger: its standard input is ours to close, its standard
 // output and error are gathered at the end.
 class Ledger {
  public:
-  Ledger(const std::vector<std::string>& args, const std::string& faults = "") {
+  Ledger(const std::vector<std::string>& args, const std::string& faults = "",
+         const Setting& setting = {}) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env;
@@ -37,9 +53,10 @@ class Ledger {
     // is preloaded all the same.
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                   "verify_asan_link_order=0");
-    if (!faults.empty()) {
+    if (!faults.empty() || !setting.trace.empty()) {
       env.push_back(std::string("LD_PRELOAD=") + QUORVA_FAULTS_LIBRARY);
       env.push_back("QUORVA_FAULTS=" + faults);
+      env.push_back("QUORVA_FAULTS_TRACE=" + setting.trace.string());
     }
     start_ = std::chrono::steady_clock::now();
     pid_ = fork();
@@ -48,6 +65,9 @@ class Ledger {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0) _exit(126);
+      const rlimit none{0, 0};
+      if (setting.noFileSize && setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
       std::vector<char*> argv{const_cast<char*>(QUORVA_LEDGER)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -93,6 +113,8 @@ class Ledger {
     seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // What the program wrote on standard error.
+  const std::string& Errors() const { return err_text_; }
   // The report's first line, as the program wrote it on standard error.
   std::string Report() const { return err_text_.substr(0, err_text_.find('\n')); }
   double Seconds() const { return seconds_; }
@@ -255,6 +277,263 @@ TEST_F(LedgerTest, MendSaveAfterPlayKeepsThePlaysOnKill) {
     EXPECT_EQ(game.Wait(), std::string(end) == "kill" ? 128 + SIGKILL : 0);
     EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{0x48, 0x97, 0x98, 0, 0, 0, 0, 0}))  // 1000.02
         << end;
+  }
+}
+
+// A file size limit of 0 bytes: the save's write fails, the game goes on to
+// its report of a full disk and the file keeps its bytes, instead of dying
+// of the limit's signal.
+TEST_F(LedgerTest, MendFileSizeLimitIsADiskFullAfterAPlay) {
+  CopyDataFiles(folder_.path());
+  const Bytes old = {0x80, 0x96, 0x98, 0, 0, 0, 0, 0};
+  WriteBytes(quorva::kJackpotFile, old);
+  Ledger game({"play", "1", "escape"}, "", {folder_.path(), {}, true});
+  EXPECT_EQ(game.Wait(), 1);
+  EXPECT_EQ(game.Report(), "Disk full in module jackpot");
+  EXPECT_EQ(ReadBytes(quorva::kJackpotFile), old);
+}
+
+// One save in a folder of its own: how it ended, what the file holds after
+// it, and the calls it made on the file ("CALL:N", "CALL:N=WHAT" where one
+// failed).
+struct SaveRun {
+  int status = -1;
+  std::string report;
+  Bytes after;
+  std::vector<std::string> calls;
+};
+
+// Without `traced` the calls are not kept (a call failing over and over
+// for seconds makes millions).
+SaveRun SaveWith(const fs::path& folder, const Bytes& old, const std::string& faults,
+                 bool traced = true) {
+  fs::create_directories(folder);
+  WriteBytes(folder / quorva::kJackpotFile, old);
+  SaveRun r;
+  {
+    Ledger run({"save", std::to_string(kNewUnits)}, faults, {folder, traced ? folder / "calls" : fs::path()});
+    r.status = run.Wait();
+    r.report = run.Report();
+  }
+  r.after = ReadBytes(folder / quorva::kJackpotFile);
+  std::ifstream in(folder / "calls");
+  for (std::string line; std::getline(in, line);) r.calls.push_back(line);
+  fs::remove_all(folder);
+  return r;
+}
+
+// Runs job(0) ... job(n - 1) on a few threads.
+void OnThreads(std::size_t n, const std::function<void(std::size_t)>& job) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next++) < n;) job(i);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+// The ways each call can fail.
+std::vector<std::string> FailuresOf(const std::string& call) {
+  if (call == "pwrite") return {"EIO", "short", "zero"};
+  if (call == "pread") return {"EIO", "short"};
+  return {"EIO"};
+}
+
+// The old file byte for byte with a plain report, or the new jackpot (the
+// old bytes after the eighth kept) with no report or one that says the save
+// may have been kept. Anything else is said in words.
+std::string Judged(const SaveRun& r, const Bytes& old) {
+  Bytes fresh = kNewBytes;
+  if (old.size() > 8) fresh.insert(fresh.end(), old.begin() + 8, old.end());
+  const std::string module = " in module jackpot";
+  const std::string unsure = " (the save may have been kept)" + module;
+  const auto endsWith = [&](const std::string& tail) {
+    return r.report.size() > tail.size() && r.report.compare(r.report.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (r.after == old && r.status == 1 && endsWith(module) && !endsWith(unsure)) return "";
+  if (r.after == fresh && r.status == 0 && r.report.empty()) return "";
+  if (r.after == fresh && r.status == 1 && endsWith(unsure)) return "";
+  std::string bytes;
+  for (std::uint8_t b : r.after) bytes += " " + std::to_string(b);
+  return "status " + std::to_string(r.status) + ", report \"" + r.report + "\", file" + bytes;
+}
+
+// Every pair of faults in one save: the first at each call the save makes
+// (from its open on, the load's calls before it), in each way that call can
+// fail; the second at each call that the save then makes after the first
+// one failed. On files of 0, 4, 8 and 20 bytes the file is the old one byte
+// for byte, or the new one with a report that says so.
+TEST_F(LedgerTest, MendRestoreNeverMixesEveryPairOfFaultsInASave) {
+  const Bytes files[] = {{}, kFiles[1].bytes, kFiles[0].bytes, kFiles[2].bytes};
+  // The faults of the first failing call, on each file.
+  std::vector<std::pair<const Bytes*, std::string>> firsts;
+  for (const Bytes& old : files) {
+    const SaveRun clean = SaveWith(folder_.path() / "clean", old, "");
+    ASSERT_EQ(Judged(clean, old), "");
+    bool inSave = false;
+    int opens = 0;
+    for (const std::string& call : clean.calls) {
+      const std::string name = call.substr(0, call.find(':'));
+      if (name == "open" && ++opens == 2) inSave = true;
+      if (!inSave) continue;
+      for (const std::string& how : FailuresOf(name)) firsts.emplace_back(&old, call + "=" + how);
+    }
+  }
+  ASSERT_GT(firsts.size(), 20u);
+  std::vector<SaveRun> firstRuns(firsts.size());
+  OnThreads(firsts.size(), [&](std::size_t i) {
+    firstRuns[i] = SaveWith(folder_.path() / ("first" + std::to_string(i)), *firsts[i].first, firsts[i].second);
+  });
+  std::mutex mutex;
+  std::vector<std::string> wrong;
+  std::vector<std::pair<std::size_t, std::string>> pairs;  // a first fault and the pair
+  for (std::size_t i = 0; i < firsts.size(); ++i) {
+    if (const std::string why = Judged(firstRuns[i], *firsts[i].first); !why.empty())
+      wrong.push_back(firsts[i].second + ": " + why);
+    bool after = false;
+    for (const std::string& call : firstRuns[i].calls) {
+      if (after) {
+        const std::string name = call.substr(0, call.find(':'));
+        for (const std::string& how : FailuresOf(name)) pairs.emplace_back(i, firsts[i].second + "," + call + "=" + how);
+      }
+      after = after || call.find('=') != std::string::npos;
+    }
+  }
+  ASSERT_GT(pairs.size(), firsts.size());
+  OnThreads(pairs.size(), [&](std::size_t p) {
+    const Bytes& old = *firsts[pairs[p].first].first;
+    const SaveRun r = SaveWith(folder_.path() / ("pair" + std::to_string(p)), old, pairs[p].second);
+    if (const std::string why = Judged(r, old); !why.empty()) {
+      std::lock_guard<std::mutex> hold(mutex);
+      wrong.push_back(std::to_string(old.size()) + " bytes, " + pairs[p].second + ": " + why);
+    }
+  });
+  for (const std::string& w : wrong) ADD_FAILURE() << w;
+}
+
+// Where the old bytes or length cannot be put back because every later
+// write or truncate fails, the new jackpot is in the file whole and the
+// report says the save may have been kept; a flush that keeps failing
+// leaves the old bytes in the file with a plain report.
+TEST_F(LedgerTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotBePutBack) {
+  const struct {
+    const char* faults;
+    bool newKept4, newKept20;  // on the file of 4 bytes, of 20 bytes
+  } cases[] = {
+      {"fsync:1=EIO,pwrite:2+=EIO", true, true},
+      {"fsync:1+=EIO", false, false},
+      {"fsync:1=EIO,ftruncate:1+=EIO", true, false},  // 20 bytes need no truncate
+  };
+  for (const auto& c : cases) {
+    for (const Bytes& old : {kFiles[1].bytes, kFiles[2].bytes}) {
+      const SaveRun r = SaveWith(folder_.path() / "run", old, c.faults);
+      const std::string what = std::string(c.faults) + ", " + std::to_string(old.size()) + " bytes";
+      EXPECT_EQ(Judged(r, old), "") << what;
+      EXPECT_EQ(r.after != old, old.size() == 4 ? c.newKept4 : c.newKept20) << what;
+    }
+  }
+}
+
+// MendEintrRetried: a signal's interruption of any one call of the load or
+// the save is made good (the save stands); one that never stops ends that
+// call within about the lock's wait, with a report, the file old or new.
+TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
+  const Bytes& old = kFiles[0].bytes;
+  const SaveRun clean = SaveWith(folder_.path() / "clean", old, "");
+  ASSERT_EQ(Judged(clean, old), "");
+  std::vector<std::string> once, forever;
+  int opens = 0;
+  for (const std::string& call : clean.calls) {
+    once.push_back(call + "=EINTR");
+    const std::string name = call.substr(0, call.find(':'));
+    if (name == "open") ++opens;
+    if (opens == 2 && name != "close") forever.push_back(call.substr(0, call.find(':')) + ":" +
+                                                         call.substr(call.find(':') + 1) + "+=EINTR");
+  }
+  ASSERT_GE(once.size(), 10u);
+  std::vector<SaveRun> runs(once.size() + forever.size());
+  std::vector<double> seconds(runs.size());
+  OnThreads(runs.size(), [&](std::size_t i) {
+    const std::string& faults = i < once.size() ? once[i] : forever[i - once.size()];
+    const auto start = std::chrono::steady_clock::now();
+    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults, false);
+    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i < once.size()) {
+      EXPECT_EQ(runs[i].status, 0) << once[i] << ": " << runs[i].report;
+      EXPECT_EQ(runs[i].after, kNewBytes) << once[i];
+      EXPECT_LT(seconds[i], 1.5) << once[i];
+    } else {
+      EXPECT_EQ(runs[i].status, 1) << forever[i - once.size()];
+      EXPECT_EQ(Judged(runs[i], old), "") << forever[i - once.size()];
+      // Each call gives up after the wait of 2 s; a save and its restores
+      // make a few such calls, not for ever.
+      EXPECT_LT(seconds[i], 20.0) << forever[i - once.size()];
+    }
+  }
+}
+
+// MendFlockLocksCount: another program's flock on the file keeps the game out
+// as a byte-range lock does: an exclusive one at the load, a shared one at
+// the save, with the same wait; one let go within it lets the save through.
+TEST_F(LedgerTest, MendFlockLocksCountAtTheLoadAndTheSave) {
+  const struct {
+    const char* what;
+    int operation;
+    double heldFor;  // seconds; < 0: throughout
+    bool stands;
+  } cases[] = {
+      {"an exclusive flock throughout", LOCK_EX, -1, false},
+      {"a shared flock throughout", LOCK_SH, -1, false},
+      {"an exclusive flock for half a second", LOCK_EX, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    const int fd = open(quorva::kJackpotFile, O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(flock(fd, c.operation), 0);
+    Ledger game({"save", std::to_string(kNewUnits)});
+    if (c.heldFor >= 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(c.heldFor));
+      close(fd);
+    }
+    const int status = game.Wait();
+    if (c.heldFor < 0) close(fd);
+    EXPECT_EQ(status, c.stands ? 0 : 1) << c.what;
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.stands ? kNewBytes : kFiles[0].bytes) << c.what;
+    if (!c.stands) {
+      EXPECT_EQ(game.Report(), "Permission denied in module jackpot") << c.what;
+      EXPECT_GT(game.Seconds(), 1.9) << c.what;
+    }
+  }
+}
+
+// However the first game's file is removed or renamed while it runs, a
+// second game in the folder stops after the wait, and the first one's save
+// makes a new file of the name with its own jackpot.
+TEST_F(LedgerTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"the file removed", [] { fs::remove(quorva::kJackpotFile); }},
+      {"the file renamed", [] { fs::rename(quorva::kJackpotFile, "old.odf"); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    Ledger first({"hold", "111"});
+    ASSERT_EQ(first.ReadLine(), "ready") << c.what;
+    c.change();
+    Ledger second({"save", "222"});
+    EXPECT_EQ(second.Wait(), 1) << c.what;
+    EXPECT_EQ(second.Report(), "Permission denied in module jackpot") << c.what;
+    EXPECT_GT(second.Seconds(), 1.5) << c.what;
+    EXPECT_EQ(first.Wait(), 0) << c.what;
+    EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
   }
 }
 

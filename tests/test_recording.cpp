@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -142,11 +143,34 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
       {"quorva recording 1\nkey 4 27\npress 3 1\n", "line 3: turn 3 comes after turn 4"},
       {"quorva recording 1\nend 4 picture 0000000000000000\nkey 4 27\n", "line 3: a line after the end"},
       {"quorva recording 1\r\npress 3 1\n", "line 1: not a Quorva recording"},
+      // A line has a length limit, also one made by hand.
+      {"quorva recording 1\nmouse 1 5 5\n#" + std::string(1000, 'x') + "\nkey 2 27\n",
+       "line 3: longer than 1000 characters"},
+      {"quorva recording 1" + std::string(2000, ' ') + "\n", "line 1: not a Quorva recording"},
   };
   for (const auto& c : cases) {
     Recording recording;
     std::string why;
     EXPECT_FALSE(Read(c.text, recording, why)) << c.text;
+    EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
+  }
+}
+
+// What a message quotes of the file is printable: every other byte, and the
+// backslash, as \xNN.
+TEST(RecordingFile, MendPrintableEchoQuotesOnlyPrintableCharacters) {
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1: not a Quorva recording (it begins \"\\x89PNG\\x0d\")"},
+      {"quorva recording 1\nm\x1b[2Jouse 1 5 5\n", "line 2: cannot read \"m\\x1b[2Jouse 1 5 5\": unknown event"},
+      {"quorva recording 1\n\x7f\xff\\ 1 5\n", "line 2: cannot read \"\\x7f\\xff\\x5c 1 5\": unknown event \"\\x7f\\xff\\x5c\""},
+  };
+  for (const auto& c : cases) {
+    Recording recording;
+    std::string why;
+    EXPECT_FALSE(Read(c.text, recording, why));
     EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
   }
 }
@@ -163,6 +187,43 @@ TEST(RecordingFile, ATruncatedLastLineIsLeftOutAndCommentsCount) {
   EXPECT_EQ(recording.lastNumber, 5);
   ASSERT_TRUE(Read("quorva recording 1\npress 1 1\n", recording, why));
   EXPECT_FALSE(recording.truncated);
+}
+
+// MendReplayReadsALineAtATime: a session of any length is read as the game
+// comes to its lines: when a line is answered, the reader has taken no more
+// of the file than up to the line after it (the player looks one ahead) and
+// a buffer of 4096 bytes, whatever follows; a note of the longest length is
+// passed over.
+TEST(RecordingFile, MendReplayReadsALineAtATimeWhateverFollows) {
+  constexpr int kTurns = 200000;
+  std::string pending = "quorva recording 1\n#" + std::string(platform::recording::kMaxLine - 1, 'x') + "\n";
+  std::size_t given = 0;
+  int turn = 0;
+  Reader reader([&](char* into, std::size_t n, std::string&) -> long {
+    while (pending.size() < n && turn < kTurns) {
+      ++turn;
+      pending += "mouse " + std::to_string(turn) + " " + std::to_string(turn % 2) + " 1\n";
+    }
+    const std::size_t take = std::min(n, pending.size());
+    std::memcpy(into, pending.data(), take);
+    pending.erase(0, take);
+    given += take;
+    return static_cast<long>(take);
+  });
+  std::string why;
+  ASSERT_TRUE(reader.Start(why)) << why;
+  Player player([&](Line& line, std::string& error) { return reader.Next(line, error); }, "long.txt");
+  std::size_t consumed = 19 + platform::recording::kMaxLine + 1;
+  for (int t = 1; t <= kTurns; ++t) {
+    player.NextTurn();
+    int x = -1, y = -1;
+    player.Mouse(x, y);
+    ASSERT_EQ(x, t % 2) << t;
+    consumed += 11 + std::to_string(t).size();
+    ASSERT_LE(given, consumed + 20 + 4096) << t;
+  }
+  EXPECT_TRUE(player.UsedUp()) << player.Failure();
+  EXPECT_EQ(reader.lastNumber(), kTurns + 2);
 }
 
 TEST(RecordingFile, TheRecorderLeavesOutEmptyReadsAndFlushesEveryLine) {

@@ -2,7 +2,16 @@
 // same picture, notes and jackpot file; a recording cut off replays to its
 // last whole line; a spoiled one stops at the line where the game diverges from
 // it and writes nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <sstream>
 
@@ -32,6 +41,16 @@ std::int64_t Units(const std::vector<std::uint8_t>& bytes) {
   std::uint64_t value = 0;
   for (std::size_t i = bytes.size() >= 8 ? 8 : 0; i-- > 0;) value = (value << 8) | bytes[i];
   return static_cast<std::int64_t>(value);
+}
+
+// The first bytes of a file, as many as a jackpot file of the tests holds:
+// a file of 1 GB is not read whole.
+std::vector<std::uint8_t> FrontOf(const char* name) {
+  std::vector<std::uint8_t> bytes(4096);
+  std::ifstream in(name, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -79,6 +98,16 @@ class Replay : public GameTest {
     if (more) more();
     std::string why;
     ASSERT_TRUE(platform::core::StartRecording("session.txt", why)) << why;
+    Script();
+    recorded_.status = RunGame();
+    recorded_.picture = Screen();
+    recorded_.notes = NoteLog();
+    recorded_.jackpot = FrontOf("jackpot.odf");
+    const auto bytes = ReadBytes("session.txt");
+    session_ = Lines(std::string(bytes.begin(), bytes.end()));
+  }
+
+  static void Script() {
     const double t = kStartTime;
     const struct {
       Place at;
@@ -89,12 +118,6 @@ class Replay : public GameTest {
                    {{600, 300}, 400}};  // beside the cards, below the Play button
     for (const auto& p : presses) headless::ScriptPress(p.at.x, p.at.y, t + p.time);
     headless::ScriptKey('x', t + 215);
-    recorded_.status = RunGame();
-    recorded_.picture = Screen();
-    recorded_.notes = NoteLog();
-    recorded_.jackpot = ReadBytes("jackpot.odf");
-    const auto bytes = ReadBytes("session.txt");
-    session_ = Lines(std::string(bytes.begin(), bytes.end()));
   }
 
   static std::string NoteLog() {
@@ -105,14 +128,16 @@ class Replay : public GameTest {
   }
 
   // Replays `text` as session.txt with the jackpot file the session began
-  // with (none with noJackpotFile_); the message on standard error goes to
-  // `printed`.
-  Outcome Play(const std::string& text, std::string* printed = nullptr) {
+  // with (none with noJackpotFile_, and whatever `prepare` then does); the
+  // message on standard error goes to `printed`.
+  Outcome Play(const std::string& text, std::string* printed = nullptr,
+               const std::function<void()>& prepare = {}) {
     WriteBytes("session.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
     if (noJackpotFile_)
       fs::remove("jackpot.odf");
     else
       WriteBytes("jackpot.odf", startJackpot_);
+    if (prepare) prepare();
     fs::remove("last.png");
     fs::remove("notes.txt");
     app::Options options;
@@ -136,7 +161,7 @@ class Replay : public GameTest {
       for (std::string line; std::getline(in, line);)
         outcome.notes += line.substr(0, line.rfind(' ')) + "\n";  // without its start time
     }
-    outcome.jackpot = ReadBytes("jackpot.odf");
+    outcome.jackpot = FrontOf("jackpot.odf");
     return outcome;
   }
 
@@ -329,6 +354,163 @@ TEST_F(Replay, AReplayThatDivergesRemovesTheJackpotFileItMade) {
       EXPECT_EQ(replayed.jackpot, recorded_.jackpot);
     }
   }
+}
+
+// A recording that cannot be written past its first lines (a file size
+// limit): the game goes on to its end and saves the same jackpot, then ends
+// with status 1 and the message again, last: the recording's name, why, and
+// its last whole line.
+TEST_F(Replay, MendRecordingFailureFailsTheGameThatGoesOn) {
+  // A folder of its own: this process still holds the run lock of its game.
+  fs::create_directory("other");
+  CopyDataFiles("other");
+  fs::current_path("other");
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const rlimit limit{400, 400};
+    if (errors == -1 || dup2(errors, 2) == -1 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    WriteBytes("jackpot.odf", startJackpot_);
+    headless::Reset(kStartTime);
+    std::string why;
+    if (!platform::core::StartRecording("session.txt", why)) _exit(101);
+    Script();
+    _exit(RunGame());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto bytes = ReadBytes("session.txt");
+  const std::string text(bytes.begin(), bytes.end());
+  const long whole = std::count(text.begin(), text.end(), '\n');
+  EXPECT_LE(text.size(), 400u);
+  EXPECT_GE(whole, 2);
+  const auto printed = ReadBytes("errors.txt");
+  const std::vector<std::string> lines = Lines(std::string(printed.begin(), printed.end()));
+  const std::string message = "quorva: the recording session.txt cannot be written (File too large); "
+                              "its last whole line is line " + std::to_string(whole);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), message + "; the game goes on without it");
+  EXPECT_EQ(lines.back(), message);
+  EXPECT_EQ(ReadBytes("jackpot.odf"), recorded_.jackpot);
+}
+
+// A file of 1 GB with nothing in it but its first bytes.
+void MakeSparse(const char* name, const std::string& start = "") {
+  WriteBytes(name, std::vector<std::uint8_t>(start.begin(), start.end()));
+  ASSERT_EQ(truncate(name, off_t{1} << 30), 0);
+}
+
+// The replay's files as the game's own: a folder, a named pipe, a link to
+// a device that never ends, a file of 1 GB in place of the recording or of
+// the jackpot file. Each ends in its named report within a second, the
+// replay's memory as small as ever; the 1 GB jackpot file replays.
+TEST_F(Replay, MendReplayFilesAsTheGamesOwnEachANamedReportAtOnce) {
+  const auto folder = [](const char* name) { fs::create_directory(name); };
+  const auto pipe = [](const char* name) { ASSERT_EQ(mkfifo(name, 0600), 0); };
+  const auto zero = [](const char* name) { fs::create_symlink("/dev/zero", name); };
+  const auto big = [](const char* name) { MakeSparse(name); };
+  const auto bigLine = [](const char* name) { MakeSparse(name, "quorva recording 1\n"); };
+  const auto bigJackpot = [this](const char* name) {
+    MakeSparse(name, std::string(startJackpot_.begin(), startJackpot_.end()));
+  };
+  const std::string notOrdinary = "quorva: cannot read session.txt: not an ordinary file";
+  const std::string refused = "Path/File access error in module jackpot";
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(const char*)> make;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a folder as the recording", "session.txt", folder, 1, notOrdinary},
+      {"a named pipe as the recording", "session.txt", pipe, 1, notOrdinary},
+      {"a link to /dev/zero as the recording", "session.txt", zero, 1, notOrdinary},
+      {"1 GB of nothing as the recording", "session.txt", big, 3,
+       "quorva: session.txt: line 1: not a Quorva recording (it begins \"\\x00\\x00\\x00"},
+      {"a line of 1 GB in the recording", "session.txt", bigLine, 3,
+       "quorva: session.txt: line 2: longer than 1000 characters"},
+      {"a folder as the jackpot file", "jackpot.odf", folder, 1, refused},
+      {"a named pipe as the jackpot file", "jackpot.odf", pipe, 1, refused},
+      {"a link to /dev/zero as the jackpot file", "jackpot.odf", zero, 1, refused},
+      {"a jackpot file of 1 GB", "jackpot.odf", bigJackpot, 0, ""},
+  };
+  // A folder of its own: this process still holds the run lock of its game.
+  fs::create_directory("other");
+  CopyDataFiles("other");
+  fs::current_path("other");
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  const std::string text = Join(session_);
+  for (const auto& c : cases) {
+    WriteBytes("session.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteBytes("jackpot.odf", startJackpot_);
+    fs::remove(c.file);
+    c.make(c.file);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (errors == -1 || dup2(errors, 2) == -1) _exit(100);
+      app::Options options;
+      options.mode = app::Options::Mode::kReplay;
+      options.recording = "session.txt";
+      std::string why;
+      int status = app::replay::Start(options, false, why);
+      if (status != 0) std::fprintf(stderr, "quorva: %s\n", why.c_str());
+      else status = RunGame();
+      _exit(status);
+    }
+    int status = 0;
+    rusage child{};
+    pid_t ended = 0;
+    while ((ended = wait4(pid, &status, WNOHANG, &child)) == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &child);
+      ADD_FAILURE() << c.what << ": still running after 10 s";
+      continue;
+    }
+    const auto printed = ReadBytes("errors.txt");
+    const std::string errors(printed.begin(), printed.end());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.what << ": " << status << " " << errors;
+    EXPECT_EQ(errors.substr(0, c.says.size()), c.says) << c.what;
+    EXPECT_LT(seconds, 1.0) << c.what;
+    // Peak memory in kilobytes: what this process held, and a little more.
+    EXPECT_LT(child.ru_maxrss, self.ru_maxrss + 64 * 1024) << c.what;
+    fs::remove_all(c.file);
+  }
+}
+
+// A replay that diverges after a play puts back the jackpot file of 1 GB that
+// it found by its changed bytes and its length: the file stays 1 GB of
+// nothing but its first bytes, written over no more than those.
+TEST_F(Replay, MendPutBackOnlyWhatChangedASparseFileStaysSparse) {
+  const auto sparse = [] {
+    ASSERT_EQ(truncate("jackpot.odf", off_t{1} << 30), 0);
+  };
+  Record(sparse);
+  ASSERT_EQ(recorded_.status, 0);
+  const int secondPlay = LineOf("check", 3);
+  std::vector<std::string> lines = session_;
+  lines.erase(lines.begin() + secondPlay - 1, lines.end());
+  lines.push_back("key 100000 27");  // the game reads no key at such a turn: it diverges after two plays
+  std::string printed;
+  const Outcome replayed = Play(Join(lines), &printed, sparse);
+  EXPECT_EQ(replayed.status, platform::core::kReplayDiverged) << printed;
+  struct stat st {};
+  ASSERT_EQ(stat("jackpot.odf", &st), 0);
+  EXPECT_EQ(st.st_size, off_t{1} << 30);
+  EXPECT_LT(st.st_blocks * 512, 1 << 20);
+  std::vector<std::uint8_t> front = startJackpot_;
+  front.resize(4096, 0);
+  EXPECT_EQ(FrontOf("jackpot.odf"), front);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -57,23 +59,56 @@ FileError Errno() { return FromErrno(errno); }
 
 int Fd(File file) { return static_cast<int>(file.handle); }
 
+// MendFileSizeLimitIsADiskFull: a write past the process's file size limit
+// fails with EFBIG, a full disk, instead of ending the game by its signal.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
+// MendEintrRetried: a call that a signal interrupts is made again, in
+// every file call, for as long as a lock is waited for; past that the call
+// has failed. Returns the call's own result, with errno as it left it.
+template <typename Call>
+auto Retried(Call call) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = EIO;
+      return result;
+    }
+  }
+}
+
 // MendOrdinaryFilesOnly: opened without blocking, and anything but an
 // ordinary file (a named pipe, a device) is refused, so the game never waits
 // on a file's other end.
+// MendCreateOnlyInTheFolder: a missing file is made only in its folder, never
+// at the end of a link that leads nowhere, which is refused as access.
 FileError Open(Folder, const char* path, FileAccess access, File& file) {
   file = File{};
-  const int flags = access == FileAccess::kRead        ? O_RDONLY
-                    : access == FileAccess::kReadWrite ? O_RDWR
-                                                       : O_RDWR | O_CREAT;
-  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  // A file that would have been created is missing its folder.
-  if (fd == -1 && errno == ENOENT && access == FileAccess::kReadWriteCreate)
-    return FileError::kPathNotFound;
+  if (access != FileAccess::kRead) IgnoreFileSizeSignal();
+  const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
+  const auto openAs = [path](int how) { return Retried([&] { return open(path, how, 0666); }); };
+  int fd = openAs(flags);
+  if (fd == -1 && errno == ENOENT && access == FileAccess::kReadWriteCreate) {
+    // Made here, as a new file of the folder: a link in its place is never
+    // followed to make its target.
+    fd = openAs(flags | O_CREAT | O_EXCL);
+    // A file that would have been created is missing its folder.
+    if (fd == -1 && errno == ENOENT) return FileError::kPathNotFound;
+    if (fd == -1 && errno == EEXIST) {
+      fd = openAs(flags);  // made by another meanwhile, or a link to nowhere
+      if (fd == -1 && errno == ENOENT) return FileError::kAccessDenied;
+    }
+  }
   if (fd == -1) return Errno();
   struct stat st {};
-  const FileError error = fstat(fd, &st) == -1   ? Errno()
-                          : S_ISREG(st.st_mode) ? FileError::kNone
-                                                : FileError::kNotOrdinary;
+  const FileError error = Retried([&] { return fstat(fd, &st); }) == -1 ? Errno()
+                          : S_ISREG(st.st_mode)                        ? FileError::kNone
+                                                                       : FileError::kNotOrdinary;
   if (error != FileError::kNone) {
     close(fd);
     return error;
@@ -86,12 +121,10 @@ FileError Read(File file, std::uint64_t offset, void* into, std::size_t n, std::
   got = 0;
   auto* bytes = static_cast<unsigned char*>(into);
   while (got < n) {
-    const ssize_t r = pread(Fd(file), bytes + got, n - got, static_cast<off_t>(offset + got));
+    const ssize_t r = Retried(
+        [&] { return pread(Fd(file), bytes + got, n - got, static_cast<off_t>(offset + got)); });
     if (r == 0) break;  // a short file reads as far as it goes
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
+    if (r < 0) return Errno();
     got += static_cast<std::size_t>(r);
   }
   return FileError::kNone;
@@ -102,8 +135,8 @@ FileError Write(File file, std::uint64_t offset, const void* from, std::size_t n
   put = 0;
   const auto* bytes = static_cast<const unsigned char*>(from);
   while (put < n) {
-    const ssize_t w = pwrite(Fd(file), bytes + put, n - put, static_cast<off_t>(offset + put));
-    if (w < 0 && errno == EINTR) continue;
+    const ssize_t w = Retried(
+        [&] { return pwrite(Fd(file), bytes + put, n - put, static_cast<off_t>(offset + put)); });
     if (w < 0) return Errno();
     if (w == 0) return FileError::kDiskFull;
     put += static_cast<std::size_t>(w);
@@ -112,28 +145,34 @@ FileError Write(File file, std::uint64_t offset, const void* from, std::size_t n
 }
 
 FileError Flush(File file) {
-  for (;;) {
-    if (fsync(Fd(file)) == 0) return FileError::kNone;
-    if (errno == EINTR) continue;
-    // A file system that cannot flush a file keeps it as well as it can.
-    return errno == EINVAL ? FileError::kNone : Errno();
-  }
+  if (Retried([&] { return fsync(Fd(file)); }) == 0) return FileError::kNone;
+  // A file system that cannot flush a file keeps it as well as it can.
+  return errno == EINVAL ? FileError::kNone : Errno();
 }
 
 FileError Size(File file, std::uint64_t& size) {
   struct stat st {};
-  if (fstat(Fd(file), &st) == -1) return Errno();
+  if (Retried([&] { return fstat(Fd(file), &st); }) == -1) return Errno();
   size = static_cast<std::uint64_t>(st.st_size);
   return FileError::kNone;
 }
 
 FileError Truncate(File file, std::uint64_t size) {
-  for (;;) {
-    if (ftruncate(Fd(file), static_cast<off_t>(size)) == 0) return FileError::kNone;
-    if (errno != EINTR) return Errno();
-  }
+  if (Retried([&] { return ftruncate(Fd(file), static_cast<off_t>(size)); }) == 0) return FileError::kNone;
+  return Errno();
 }
 
+// Whether a byte-range lock of the file also takes the whole-file lock of
+// flock: on the desktop, where other programs (backup and sync tools) lock a
+// file that way. Only a lock of the data does: one that begins at byte 0.
+template <int kSetLock>
+constexpr bool kWholeFileToo = kSetLock == F_OFD_SETLK;
+
+// MendLockWaits: a lock held by another program is waited for, briefly.
+// MendFlockLocksCount: on the desktop a lock of the data takes flock's lock of
+// the whole file as well, so a program that locks with flock keeps the game
+// out as one with byte-range locks does, within the same wait.
+// MendEintrRetried: a signal during the wait does not lengthen it.
 template <int kSetLock>
 FileError Lock(File file, LockMode mode, std::uint64_t start, std::uint64_t length) {
   struct flock lock {};
@@ -141,14 +180,36 @@ FileError Lock(File file, LockMode mode, std::uint64_t start, std::uint64_t leng
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(start);
   lock.l_len = static_cast<off_t>(length);
+  const bool wholeFile = kWholeFileToo<kSetLock> && start == 0;
+  const int whole = mode == LockMode::kShared ? LOCK_SH | LOCK_NB : mode == LockMode::kExclusive ? LOCK_EX | LOCK_NB : LOCK_UN;
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  bool ranged = false;
   for (;;) {
-    if (fcntl(Fd(file), kSetLock, &lock) == 0) return FileError::kNone;
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (error != EACCES && error != EAGAIN) return FromErrno(error);
-    if (std::chrono::steady_clock::now() >= deadline) return FileError::kLocked;
-    std::this_thread::sleep_for(kLockPoll);
+    int error = 0;
+    if (!ranged) {
+      if (fcntl(Fd(file), kSetLock, &lock) == 0) ranged = true;
+      else error = errno;
+    }
+    if (ranged) {
+      if (!wholeFile || flock(Fd(file), whole) == 0) return FileError::kNone;
+      error = errno;
+    }
+    const bool busy = error == EACCES || error == EAGAIN || error == EWOULDBLOCK;
+    if (!busy && error != EINTR) {
+      if (ranged && mode != LockMode::kUnlock) {
+        lock.l_type = F_UNLCK;
+        fcntl(Fd(file), kSetLock, &lock);
+      }
+      return FromErrno(error);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (ranged && mode != LockMode::kUnlock) {
+        lock.l_type = F_UNLCK;
+        fcntl(Fd(file), kSetLock, &lock);
+      }
+      return busy ? FileError::kLocked : FileError::kDeviceError;
+    }
+    if (busy) std::this_thread::sleep_for(kLockPoll);
   }
 }
 
@@ -159,28 +220,59 @@ std::set<int>& Retries() {
   return retries;
 }
 
+// A close that a signal interrupts has closed all the same (the descriptor
+// is gone on this system), so it is no failure and never made again.
+int CloseOnce(int fd) { return close(fd) == -1 && errno != EINTR ? -1 : 0; }
+
 FileError Close(File& file) {
   const int fd = Fd(file);
   if (Retries().erase(fd) > 0) {
     file = File{};
-    return close(fd) == -1 ? Errno() : FileError::kNone;
+    return CloseOnce(fd) == -1 ? Errno() : FileError::kNone;
   }
   // A second descriptor keeps the file and its locks if the close fails.
-  const int keep = dup(fd);
+  const int keep = Retried([&] { return dup(fd); });
   if (keep == -1) {
     const FileError error = Errno();
     Retries().insert(fd);
     return error;
   }
-  if (close(fd) == -1) {
+  if (CloseOnce(fd) == -1) {
     const FileError error = Errno();
     file.handle = keep;
     Retries().insert(keep);
     return error;
   }
-  close(keep);
+  CloseOnce(keep);
   file = File{};
   return FileError::kNone;
+}
+
+// MendOneGamePerFolderWhateverTheName: the folder itself is held, with
+// flock's lock on the folder, so that a second game stays out however the
+// jackpot file is removed, renamed or replaced meanwhile.
+template <int kSetLock>
+FileError HoldFolder(const char* folder, File& held) {
+  held = File{};
+  if constexpr (!kWholeFileToo<kSetLock>) {
+    return FileError::kNone;  // no other program shares this system's folders
+  }
+  const int fd = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd == -1) return errno == ENOENT ? FileError::kPathNotFound : Errno();
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      held.handle = fd;
+      return FileError::kNone;
+    }
+    const int error = errno;
+    const bool busy = error == EWOULDBLOCK || error == EAGAIN;
+    if ((!busy && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      close(fd);
+      return busy ? FileError::kLocked : FromErrno(error == EINTR ? EIO : error);
+    }
+    if (busy) std::this_thread::sleep_for(kLockPoll);
+  }
 }
 
 FileError Remove(const char* path) { return unlink(path) == 0 ? FileError::kNone : Errno(); }
@@ -352,6 +444,7 @@ constexpr Files kTable = {
     .truncate = Truncate,
     .lock = Lock<kSetLock>,
     .close = Close,
+    .holdFolder = HoldFolder<kSetLock>,
     .remove = Remove,
     .firstMatch = FirstMatch,
     .stamp = Stamp,

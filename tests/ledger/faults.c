@@ -2,36 +2,45 @@
  * can see what the game does when the system lets a save down.
  *
  *   QUORVA_FAULTS       rules, comma-separated: CALL:N=WHAT or CALL:N+=WHAT
- *                       CALL  open, fcntl, pwrite, fsync, ftruncate or close
+ *                       CALL  open, fcntl, flock, fstat, pread, pwrite,
+ *                             fsync, ftruncate, dup or close
  *                       N     the N-th such call on the file (N+: that one and
  *                             every later one), counted from 1
  *                       WHAT  an error name (EIO, ENOSPC, EDQUOT, EACCES,
  *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG,
- *                             EINVAL) with
- *                             which the call fails; for pwrite also "short"
- *                             (half the bytes are written, their count
- *                             returned) and "zero" (nothing written, 0
- *                             returned)
+ *                             EINVAL, EINTR) with which the call fails;
+ *                             for pread and pwrite also "short" (half the
+ *                             bytes are moved, their count returned) and
+ *                             "zero" (nothing moved, 0 returned)
+ *                       Rules on different calls, or on the same call at
+ *                       different counts, each fail at their own count, so a
+ *                       pair of faults is two rules: "fsync:1=EIO,pwrite:2=EIO".
  *   QUORVA_FAULTS_FILE  the base name of the file whose calls count
  *                       (jackpot.odf unless set)
+ *   QUORVA_FAULTS_TRACE a file to which every counted call is added as a
+ *                       line CALL:N (and "=WHAT" when it failed), so a test
+ *                       can fail each call a run makes in turn
  *
  * A failing call does nothing, except close, which closes the descriptor
- * and then reports the error, as the system's close does. Every other call,
- * and every call on other files, goes through unchanged. */
+ * and then reports the error, as the system's close does (also for EINTR,
+ * after which the descriptor is gone). Every other call, and every call on
+ * other files, goes through unchanged. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdbool.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-enum Call { kOpen, kFcntl, kPwrite, kFsync, kFtruncate, kClose, kCalls };
-static const char* const kCallNames[kCalls] = {"open", "fcntl", "pwrite", "fsync", "ftruncate",
-                                                "close"};
+enum Call { kOpen, kFcntl, kFlock, kFstat, kPread, kPwrite, kFsync, kFtruncate, kDup, kClose, kCalls };
+static const char* const kCallNames[kCalls] = {"open",  "fcntl",     "flock", "fstat", "pread",
+                                                "pwrite", "fsync", "ftruncate", "dup", "close"};
 
 enum { kShort = -1, kZero = -2 };
 
@@ -56,14 +65,39 @@ static const struct {
 } kErrors[] = {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
     {"EAGAIN", EAGAIN}, {"EMFILE", EMFILE}, {"ENOLCK", ENOLCK}, {"EPERM", EPERM},
-    {"EROFS", EROFS},   {"EFBIG", EFBIG},   {"EINVAL", EINVAL},
+    {"EROFS", EROFS},   {"EFBIG", EFBIG},   {"EINVAL", EINVAL}, {"EINTR", EINTR},
 };
+
+static int traceFd = -1;
+
+#define REAL(name, type) (__extension__(type)dlsym(RTLD_NEXT, name))
+
+typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*OpenatFn)(int, const char*, int, ...);
+
+static const char* NameOf(int what) {
+  if (what == kShort) return "short";
+  if (what == kZero) return "zero";
+  for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
+    if (kErrors[i].value == what) return kErrors[i].name;
+  return "?";
+}
+
+static void Trace(enum Call call, long n, int what) {
+  if (traceFd < 0) return;
+  char line[64];
+  int length = what == 0 ? snprintf(line, sizeof line, "%s:%ld\n", kCallNames[call], n)
+                         : snprintf(line, sizeof line, "%s:%ld=%s\n", kCallNames[call], n, NameOf(what));
+  if (length > 0 && write(traceFd, line, (size_t)length) < 0) abort();
+}
 
 static void ReadRules(void) {
   if (ruleCount >= 0) return;
   ruleCount = 0;
   const char* name = getenv("QUORVA_FAULTS_FILE");
   if (name && *name) fileName = name;
+  const char* trace = getenv("QUORVA_FAULTS_TRACE");
+  if (trace && *trace) traceFd = REAL("open", OpenFn)(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   const char* text = getenv("QUORVA_FAULTS");
   if (!text) return;
   char copy[1024];
@@ -98,10 +132,12 @@ static void ReadRules(void) {
 static int Fault(enum Call call) {
   ReadRules();
   const long n = ++counts[call];
-  for (int i = 0; i < ruleCount; ++i)
+  int what = 0;
+  for (int i = 0; i < ruleCount && what == 0; ++i)
     if (rules[i].call == call && (n == rules[i].n || (rules[i].onwards && n > rules[i].n)))
-      return rules[i].what;
-  return 0;
+      what = rules[i].what;
+  Trace(call, n, what);
+  return what;
 }
 
 static bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && tracked[fd]; }
@@ -116,10 +152,6 @@ static bool IsTheFile(const char* path) {
   return strcmp(base ? base + 1 : path, fileName) == 0;
 }
 
-#define REAL(name, type) (__extension__(type)dlsym(RTLD_NEXT, name))
-
-typedef int (*OpenFn)(const char*, int, ...);
-typedef int (*OpenatFn)(int, const char*, int, ...);
 
 static int Opened(const char* path, int fd) {
   if (fd >= 0) Track(fd, IsTheFile(path));
@@ -204,6 +236,54 @@ int fcntl64(int fd, int cmd, ...) {
   return Fcntl("fcntl64", fd, cmd, arg);
 }
 
+struct stat;
+typedef int (*FstatFn)(int, struct stat*);
+
+static int Fstat(const char* name, int fd, struct stat* st) {
+  if (Tracked(fd)) {
+    const int what = Fault(kFstat);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL(name, FstatFn)(fd, st);
+}
+
+int fstat(int fd, struct stat* st) { return Fstat("fstat", fd, st); }
+int fstat64(int fd, struct stat* st) { return Fstat("fstat64", fd, st); }
+
+typedef int (*FlockFn)(int, int);
+
+int flock(int fd, int operation) {
+  if (Tracked(fd)) {
+    const int what = Fault(kFlock);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL("flock", FlockFn)(fd, operation);
+}
+
+typedef ssize_t (*PreadFn)(int, void*, size_t, off_t);
+
+static ssize_t Pread(const char* name, int fd, void* into, size_t n, off_t at) {
+  if (Tracked(fd)) {
+    const int what = Fault(kPread);
+    if (what == kZero) return 0;
+    if (what == kShort && n > 1) n /= 2;
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
+  return REAL(name, PreadFn)(fd, into, n, at);
+}
+
+ssize_t pread(int fd, void* into, size_t n, off_t at) { return Pread("pread", fd, into, n, at); }
+ssize_t pread64(int fd, void* into, size_t n, off_t at) { return Pread("pread64", fd, into, n, at); }
+
 typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
 
 static ssize_t Pwrite(const char* name, int fd, const void* bytes, size_t n, off_t at) {
@@ -269,6 +349,13 @@ int close(int fd) {
 }
 
 int dup(int fd) {
+  if (Tracked(fd)) {
+    const int what = Fault(kDup);
+    if (what > 0) {
+      errno = what;
+      return -1;
+    }
+  }
   const int result = REAL("dup", FdFn)(fd);
   if (result >= 0) Track(result, Tracked(fd));
   return result;
