@@ -18,13 +18,29 @@ target_link_options(quorva_web_game PRIVATE
   -sENVIRONMENT=web -sFILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0)
 
+# The page, its script and manifest, the data files and the icons.
+set(QUORVA_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
+file(GLOB QUORVA_ICONS ${CMAKE_SOURCE_DIR}/data/icons/quorva*.png ${CMAKE_SOURCE_DIR}/data/icons/quorva.svg)
 set(site_files)
-foreach(f ${CMAKE_SOURCE_DIR}/platform/web/index.html ${QUORVA_DATA_FILES})
+foreach(f ${QUORVA_WEB_DIR}/index.html ${QUORVA_WEB_DIR}/page.js ${QUORVA_WEB_DIR}/manifest.webmanifest
+          ${QUORVA_DATA_FILES} ${QUORVA_ICONS})
   get_filename_component(name ${f} NAME)
+  if(f IN_LIST QUORVA_ICONS)
+    set(name icons/${name})
+  endif()
+  get_filename_component(dir ${QUORVA_SITE_DIR}/${name} DIRECTORY)
   add_custom_command(OUTPUT ${QUORVA_SITE_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVA_SITE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${QUORVA_SITE_DIR}/${name}
     DEPENDS ${f} VERBATIM)
   list(APPEND site_files ${QUORVA_SITE_DIR}/${name})
 endforeach()
-add_custom_target(site ALL DEPENDS ${site_files} quorva_web_game)
+
+# The service worker lists every file above and the game's with their
+# SHA-256, and names its cache by them.
+add_custom_command(OUTPUT ${QUORVA_SITE_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${QUORVA_SITE_DIR} -P ${QUORVA_WEB_DIR}/stamp.cmake
+  DEPENDS ${site_files} ${QUORVA_WEB_DIR}/sw.js ${QUORVA_WEB_DIR}/stamp.cmake quorva_web_game
+          ${QUORVA_SITE_DIR}/quorva.js
+  VERBATIM)
+add_custom_target(site ALL DEPENDS ${site_files} ${QUORVA_SITE_DIR}/sw.js quorva_web_game)
