@@ -10,17 +10,28 @@ target_link_libraries(quorva_web_game PRIVATE quorva_game quorva_web)
 set_target_properties(quorva_web_game PROPERTIES
   OUTPUT_NAME quorva SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUORVA_SITE_DIR})
 # The game's waits suspend it (ASYNCIFY) so the browser runs meanwhile; the
-# page makes a fresh instance for every game (MODULARIZE).
+# page makes a fresh instance for every game (MODULARIZE). never-waits.json
+# names the code that never waits (FreeType, the fonts, text and strings, the
+# C library's files and printing), left as it is: a third of the code is
+# spared the instrumentation.
 target_link_options(quorva_web_game PRIVATE
   -Os
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createQuorva
   -sENVIRONMENT=web -sFILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=0)
+  -sEXIT_RUNTIME=0
+  "SHELL:-s ASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/platform/web/never-waits.json")
 
 # The page, its script and manifest, the data files and the icons.
 set(QUORVA_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
-file(GLOB QUORVA_ICONS ${CMAKE_SOURCE_DIR}/data/icons/quorva*.png ${CMAKE_SOURCE_DIR}/data/icons/quorva.svg)
+# The tab's icon (32), and the manifest's for a home screen or a desktop:
+# 192, the scalable one for every larger size, the maskable 512. The 512 of
+# the desktop is left out: the scalable one draws the same, at a fortieth of
+# its download.
+set(QUORVA_ICONS)
+foreach(name quorva-32.png quorva-192.png quorva-maskable-512.png quorva.svg)
+  list(APPEND QUORVA_ICONS ${CMAKE_SOURCE_DIR}/data/icons/${name})
+endforeach()
 set(site_files)
 foreach(f ${QUORVA_WEB_DIR}/index.html ${QUORVA_WEB_DIR}/page.js ${QUORVA_WEB_DIR}/manifest.webmanifest
           ${QUORVA_DATA_FILES} ${QUORVA_ICONS})
