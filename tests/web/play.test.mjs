@@ -563,6 +563,13 @@ describe("the game in the browser", () => {
     await download.saveAs(shot);
     assert.equal(differs(await canvasPng(page, "bar-shot"), shot), 0, "the picture is the canvas");
 
+    // Fullscreen by the bar and out again by F11, the table still at rest.
+    await page.click("#full");
+    await waitFor(page, "fullscreen", () => document.fullscreenElement === document.documentElement);
+    await page.keyboard.press("F11");
+    await waitFor(page, "out of fullscreen", () => document.fullscreenElement === null);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+
     await page.click("#sound");
     assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false");
     await page.reload();
@@ -601,7 +608,7 @@ describe("the game in the browser", () => {
   // --- at rest ---------------------------------------------------------------
 
   test("at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
-    const seconds = 5;
+    const seconds = 8;
     const blank = await browser.newPage();
     await blank.goto("data:text/html,<!doctype html><body style='margin:0;background:#000'>" +
                      "<canvas width=640 height=480></canvas>");
@@ -619,10 +626,13 @@ describe("the game in the browser", () => {
                  `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s`;
     console.log(`idle: ${line}`);
     fs.writeFileSync(path.join(out, "idle-page.txt"), line);
-    // One tick of the process clock is 0.2% of a core over 5 s: the bound
-    // allows it.
-    assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.2, `the resting page: ${line}`);
-    assert.ok((g.audio?.cpu ?? 0) <= 0.2, `the audio at rest: ${line}`);
+    // One tick of the process clock is 0.125% of a core over 8 s, and the
+    // browser's other renderers wake now and then: the bounds allow a few.
+    // An audio stream left open costs the renderer about 1% and 190 wakeups
+    // a second, and the audio service 2% and 120.
+    assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && g.renderer.wakeups <= 2 * b.renderer.wakeups + 30,
+              `the resting page: ${line}`);
+    assert.ok((g.audio?.cpu ?? 0) <= 0.4 && (g.audio?.wakeups ?? 0) <= 20, `the audio at rest: ${line}`);
     await page.close();
   });
 });
