@@ -693,6 +693,22 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
       await tap(SPOT19);
       await rest(page, 3);
       assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-spots`)), 0, "two spots of card 1");
+      if (d.touch) {
+        // A second finger does nothing: the first lands on the message band,
+        // where a press changes nothing, the second on spot 13.
+        const box2 = await page.locator("#view").boundingBox();
+        const point = ([x, y], id) => ({ x: box2.x + (x + 0.5) * box2.width / 640,
+                                         y: box2.y + (y + 0.5) * box2.height / 480, id });
+        const cdp = await context.newCDPSession(page);
+        const band = point([250, 240], 0), spot13 = point([152, 110], 1);
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band] });
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band, spot13] });
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+        await page.waitForTimeout(1500);
+        assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-two-fingers`)), 0,
+                     "the second finger picked nothing");
+        assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+      }
       await tap(CARD1_QUICK);
       await rest(page, 4);
       assert.equal(differs(expected.quick, await canvasPng(page, `${shot}-quick`)), 0, "the quick pick");
