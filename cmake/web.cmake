@@ -11,9 +11,10 @@ set_target_properties(quorva_web_game PROPERTIES
   OUTPUT_NAME quorva SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUORVA_SITE_DIR})
 # The game's waits suspend it (ASYNCIFY) so the browser runs meanwhile; the
 # page makes a fresh instance for every game (MODULARIZE). never-waits.json
-# names the code that never waits (FreeType, the fonts, text and strings, the
-# C library's files and printing), left as it is: a third of the code is
-# spared the instrumentation.
+# names the code that never waits (FreeType, the font toolbox, text and
+# strings, the C library's files and printing), left as it is: a third of the
+# code is spared the instrumentation. What may end in a report (which waits
+# for a key) stays instrumented.
 target_link_options(quorva_web_game PRIVATE
   -Os
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
@@ -21,6 +22,7 @@ target_link_options(quorva_web_game PRIVATE
   -sENVIRONMENT=web -sFILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0
   "SHELL:-s ASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/platform/web/never-waits.json")
+set_property(TARGET quorva_web_game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/never-waits.json)
 
 # The page, its script and manifest, the data files and the icons.
 set(QUORVA_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)

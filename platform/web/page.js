@@ -36,8 +36,9 @@
   let game = null;                  // the running game's machine
 
   // While the cover is shown the WebAssembly is fetched and compiled and the
-  // data files are fetched, so the click goes straight to the table.
-  const wasm = (async () => {
+  // data files are fetched, so the click goes straight to the table. After
+  // a failure the next click tries again.
+  async function compile() {
     const response = fetch("quorva.wasm");
     try {
       return await WebAssembly.compileStreaming(response);
@@ -46,12 +47,13 @@
       if (!r.ok) throw new Error("quorva.wasm: " + r.status);
       return WebAssembly.compile(await r.arrayBuffer());
     }
-  })();
-  const data = Promise.all(DATA.map(async name => {
+  }
+  const fetchData = () => Promise.all(DATA.map(async name => {
     const r = await fetch(name);
     if (!r.ok) throw new Error(name + ": " + r.status);
     return new Uint8Array(await r.arrayBuffer());
   }));
+  let wasm = compile(), data = fetchData();
   wasm.catch(() => {});
   data.catch(() => {});
 
@@ -371,6 +373,10 @@
     } catch (e) {
       go.textContent = "The game's files could not be loaded";
       watch.state = "cover";
+      wasm = compile();
+      data = fetchData();
+      wasm.catch(() => {});
+      data.catch(() => {});
       return;
     }
     cover.hidden = true;

@@ -444,6 +444,33 @@ describe("the game in the browser", () => {
     });
   }
 
+  // A report can come from deep in the drawing code; the wait for its key
+  // suspends the program there as anywhere.
+  test("a damaged panel image gives the game's report, and a key ends it", async () => {
+    const site = await serveCopy("damaged");
+    const page = await browser.newPage();
+    const lines = [];
+    page.on("console", m => lines.push(m.text()));
+    try {
+      fs.truncateSync(path.join(site.dir, "tern.scr"), 100);
+      await page.goto(`${site.url}?timeofday=${TIME_OF_DAY}`);
+      await page.click("#cover");
+      const deadline = Date.now() + 30000;
+      const said = () => lines.some(l => l.includes("in module ternscrn")) &&
+                         lines.some(l => l.includes("Hit any key to return to system"));
+      while (!said() && Date.now() < deadline) await page.waitForTimeout(100);
+      assert.ok(said(), `no report of ternscrn in ${JSON.stringify(lines)}`);
+      await page.waitForTimeout(500);
+      assert.notEqual(await page.evaluate(() => window.quorva.state), "ended", "the report waits for a key");
+      await page.keyboard.press("x");
+      await ended(page);
+      assert.equal(await page.evaluate(() => window.quorva.status), 1);
+    } finally {
+      await page.close();
+      site.stop();
+    }
+  });
+
   // --- offline, updates, installing --------------------------------------------
 
   test("after one visit the game starts and plays without the network, from the saved jackpot", async () => {
