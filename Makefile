@@ -44,8 +44,9 @@ web: deps
 	$(EMSDK_ENV) cmake --build --preset web -j $(JOBS)
 	@scripts/web-size.sh $(WEB_BUILD)/site
 
+# make serve PORT=8080 serves on that port (8000, or a free one, unless given).
 serve: web
-	scripts/serve.sh $(WEB_BUILD)/site
+	scripts/serve.sh $(WEB_BUILD)/site $(PORT)
 
 build-play: deps-play
 	cmake --preset play

@@ -21,12 +21,12 @@ rm -rf "$out"
 mkdir -p "$out"
 export QUORVA_SITE="$web/site" QUORVA_SERVE="$root/scripts/serve.sh" \
        QUORVA_SNAP="$build/tests/quorva_snap" QUORVA_PNGCMP="$build/tests/quorva_pngcmp" \
-       QUORVA_DATA="$root/data" QUORVA_NODE_MODULES="$node_dir/node_modules" QUORVA_OUT="$out"
+       QUORVA_DATA="$root/data" QUORVA_STAMP="$root/platform/web/stamp.cmake" QUORVA_NODE_MODULES="$node_dir/node_modules" QUORVA_OUT="$out"
 node --test --test-reporter=spec "$root/tests/web/"
 
 idle=$("$root/bench/idle_cpu.sh" "$build/app/quorva" "$root/data" "$build/bench/quorva_bare_window" 2>&1 ||
       true)
 desktop=$(awk '$1 == "quorva" { print $2 }' <<<"$idle")
-echo "Idle processor use at the resting table: page $(cat "$out/idle-page.txt")% of one core" \
-     "(the browser's renderer, 5 s), desktop game ${desktop:-?} of one core (bench/idle_cpu.sh, 10 s)"
+echo "Idle at the resting table: $(cat "$out/idle-page.txt");" \
+     "desktop game ${desktop:-?} of one core (bench/idle_cpu.sh, 10 s)"
 echo "Pictures of the page's tests: $out"

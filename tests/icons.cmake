@@ -2,7 +2,7 @@
 set(icons_out ${CMAKE_CURRENT_BINARY_DIR}/icons-reproduced)
 add_test(NAME icons_make COMMAND mkicon ${icons_out} --window-icon ${icons_out}/window_icon.cpp)
 set_tests_properties(icons_make PROPERTIES FIXTURES_SETUP icons_reproduced)
-foreach(size 16 24 32 48 64 128 256 512 maskable-512)
+foreach(size 16 24 32 48 64 128 192 256 512 maskable-512)
   list(APPEND icon_files quorva-${size}.png)
 endforeach()
 foreach(name ${icon_files} quorva.svg)

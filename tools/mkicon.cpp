@@ -2,7 +2,7 @@
 // message band inside a card's frame, in the game's own palette, and writes
 //
 //   quorva-16.png ... quorva-512.png   the icon at 16, 24, 32, 48, 64, 128,
-//                                      256 and 512 pixels, with transparent
+//                                      192, 256 and 512 pixels, with transparent
 //                                      corners
 //   quorva-maskable-512.png            full-bleed and opaque, the balls inside
 //                                      the central 80% that any mask keeps
@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(out, error);
   const std::vector<Shape> icon = IconShapes();
-  for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+  for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
     const fs::path path = out / ("quorva-" + std::to_string(size) + ".png");
     if (!WritePng(path, Render(icon, size), size)) {
       std::fprintf(stderr, "mkicon: cannot write %s\n", path.string().c_str());

@@ -25,6 +25,8 @@ const { chromium } = require("playwright-core");
 
 // The time of day both machines are held at, so their draws are the same.
 const TIME_OF_DAY = 36020;
+// One where card 1's quick pick and the play's draw share two numbers.
+const HITS_TIME_OF_DAY = 36100;
 // Places to press, in game pixels, from the table the C++ and window tests
 // read too.
 const PLACES = new Map(
@@ -87,7 +89,7 @@ function differs(expected, actual) {
   }
 }
 
-let server, browser, base;
+let server, browser, base, profile, launchArgs;
 
 before(async () => {
   server = spawn("bash", [env.QUORVA_SERVE, env.QUORVA_SITE, "0"],
@@ -104,7 +106,9 @@ before(async () => {
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(work, "profile-")), {
+  launchArgs = args;
+  profile = fs.mkdtempSync(path.join(work, "profile-"));
+  browser = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(), headless: true, args, viewport: { width: 1024, height: 768 },
   });
 });
@@ -137,7 +141,7 @@ async function startGame(page) {
 
 // A left press on the game's pixel (x, y).
 async function press(page, [x, y]) {
-  const box = await page.locator("#screen").boundingBox();
+  const box = await page.locator("#view").boundingBox();
   await page.mouse.click(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
 }
 
@@ -152,13 +156,96 @@ async function canvasPng(page, name) {
 const storedJackpot = page => page.evaluate(() => localStorage.getItem("quorva:jackpot.odf"));
 const hex = file => fs.readFileSync(file).toString("hex");
 
-async function newPage(initScript) {
+async function newPage(initScript, timeOfDay = TIME_OF_DAY) {
   const page = await browser.newPage();
   const lines = [];
   page.on("console", m => lines.push(m.text()));
   if (initScript) await page.addInitScript(initScript);
-  await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
+  await page.goto(`${base}?timeofday=${timeOfDay}`);
   return { page, lines };
+}
+
+// A second server, of a copy of the site in a folder of its own: an origin
+// with no service worker yet, whose files a test may change.
+async function serveCopy(name) {
+  const dir = path.join(work, name);
+  fs.cpSync(env.QUORVA_SITE, dir, { recursive: true });
+  const proc = spawn("bash", [env.QUORVA_SERVE, dir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await new Promise((resolve, reject) => {
+    let text = "";
+    proc.stdout.on("data", d => {
+      text += d;
+      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
+    });
+    proc.on("exit", code => reject(new Error(`the server ended (${code})`)));
+  });
+  return { dir, url, stop: () => proc.kill() };
+}
+
+// Until the page's service worker has kept the build and controls the page.
+const offlineReady = page => waitFor(page, "the service worker", () =>
+  navigator.serviceWorker.controller !== null, null, 30000);
+
+// Chromium's processes under the one whose profile is `profile`: each with
+// its kind (browser, renderer, gpu-process, audio, utility, zygote, ...).
+function processesOf(profile) {
+  const all = [];
+  for (const pid of fs.readdirSync("/proc").filter(d => /^\d+$/.test(d))) {
+    try {
+      // Chromium's children rewrite their command line as one string.
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const type = (cmd.find(a => a.startsWith("--type=")) || "--type=browser").slice(7);
+      const audio = cmd.some(a => a.includes("audio.mojom.AudioService"));
+      all.push({ pid: Number(pid), ppid, type: audio ? "audio" : type, cmd });
+    } catch { /* gone */ }
+  }
+  const root = all.find(p => p.type === "browser" && p.cmd.some(a => a.includes(profile)));
+  if (!root) throw new Error(`no browser of ${profile}`);
+  const mine = new Set([root.pid]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of all) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grown = true; }
+  }
+  return all.filter(p => mine.has(p.pid));
+}
+
+// Processor ticks (user and system, all threads) and wakeups (context
+// switches of all threads) of a process so far.
+function usage(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    let wakeups = 0;
+    for (const t of fs.readdirSync(`/proc/${pid}/task`)) {
+      const st = fs.readFileSync(`/proc/${pid}/task/${t}/status`, "utf8");
+      wakeups += Number(st.match(/^voluntary_ctxt_switches:\s*(\d+)/m)[1]) +
+                 Number(st.match(/^nonvoluntary_ctxt_switches:\s*(\d+)/m)[1]);
+    }
+    return { ticks: Number(f[11]) + Number(f[12]), wakeups };
+  } catch {
+    return { ticks: 0, wakeups: 0 };
+  }
+}
+
+// Over `seconds`: the share of one core and the wakeups a second of every
+// process of each kind.
+async function measure(profile, seconds) {
+  const hz = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
+  const procs = processesOf(profile);
+  const before = new Map(procs.map(p => [p.pid, usage(p.pid)]));
+  await new Promise(r => setTimeout(r, seconds * 1000));
+  const kinds = {};
+  for (const p of processesOf(profile)) {
+    const a = before.get(p.pid) || { ticks: 0, wakeups: 0 }, b = usage(p.pid);
+    const k = kinds[p.type] ||= { cpu: 0, wakeups: 0, count: 0 };
+    k.cpu += 100 * (b.ticks - a.ticks) / hz / seconds;
+    k.wakeups += (b.wakeups - a.wakeups) / seconds;
+    k.count += 1;
+  }
+  return kinds;
 }
 
 // --- the tests -------------------------------------------------------------------
@@ -176,9 +263,9 @@ describe("the game in the browser", () => {
     const { page } = await newPage();
     await page.setViewportSize({ width: 1400, height: 1000 });  // room for twice the size
     await page.screenshot({ path: path.join(out, "screen-cover.png") });
-    assert.equal(await page.locator("#cover").textContent(), "Click to play");
+    assert.equal(await page.locator("#go").textContent(), "Click to play");
     await startGame(page);
-    assert.equal((await page.locator("#screen").boundingBox()).width, 1280, "scaled by two");
+    assert.equal((await page.locator("#view").boundingBox()).width, 1280, "scaled by two");
     await page.screenshot({ path: path.join(out, "screen-rest.png") });
     assert.equal(differs(rested, await canvasPng(page, "rest")), 0, "the resting table");
 
@@ -195,7 +282,7 @@ describe("the game in the browser", () => {
     await ended(page);
     await page.screenshot({ path: path.join(out, "screen-ended.png") });
     assert.equal(await page.evaluate(() => window.quorva.status), 0);
-    assert.equal(await page.locator("#cover").textContent(), "Click to play again");
+    assert.equal(await page.locator("#go").textContent(), "Click to play again");
     assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")),
                  "the stored jackpot is the headless game's after the same play");
 
@@ -321,15 +408,19 @@ describe("the game in the browser", () => {
     await page.waitForTimeout(seconds * 1000);
     const share = 100 * (await busy() - t0) / seconds;
     console.log(`idle page: ${share.toFixed(2)}% of one core (renderer main thread, ${seconds} s at rest)`);
-    fs.writeFileSync(path.join(out, "idle-page.txt"), share.toFixed(2));
+    fs.writeFileSync(path.join(out, "idle-main-thread.txt"), share.toFixed(2));
     assert.equal(await page.evaluate(() => window.quorva.state), "resting");
     assert.ok(share < 2, `the resting page used ${share.toFixed(2)}% of a core`);
-    // The scale is chosen again when the page changes size: the largest
-    // whole one that fits, never below 1.
-    for (const [width, height, scale] of [[1950, 1500, 3], [1300, 959, 1], [1300, 960, 2], [500, 400, 1]]) {
+    // The scale is chosen again when the page changes size: a whole one
+    // while it fills 90% of the room beside the bar (50 pixels), else all
+    // of the room.
+    for (const [width, height, shown] of [[1950, 1500, 1920], [1300, 960, 1250], [500, 400, 466]]) {
       await page.setViewportSize({ width, height });
-      await page.waitForFunction(w => document.getElementById("screen").getBoundingClientRect().width === w,
-                                 640 * scale, { timeout: 5000 });
+      await page.waitForFunction(w => document.getElementById("view").getBoundingClientRect().width === w,
+                                 shown, { timeout: 5000 }).catch(async () => {
+        assert.fail(`at ${width} x ${height}: ${await page.evaluate(() =>
+          document.getElementById("view").getBoundingClientRect().width)} wide, not ${shown}`);
+      });
     }
     await page.close();
   });
@@ -364,6 +455,309 @@ describe("the game in the browser", () => {
       await ended(page);
       assert.equal(await page.evaluate(() => window.quorva.status), 1);
       await page.close();
+    });
+  }
+
+  // A report can come from deep in the drawing code; the wait for its key
+  // suspends the program there as anywhere.
+  test("a damaged panel image gives the game's report, and a key ends it", async () => {
+    const site = await serveCopy("damaged");
+    const page = await browser.newPage();
+    const lines = [];
+    page.on("console", m => lines.push(m.text()));
+    try {
+      fs.truncateSync(path.join(site.dir, "tern.scr"), 100);
+      await page.goto(`${site.url}?timeofday=${TIME_OF_DAY}`);
+      await page.click("#cover");
+      const deadline = Date.now() + 30000;
+      const said = () => lines.some(l => l.includes("in module ternscrn")) &&
+                         lines.some(l => l.includes("Hit any key to return to system"));
+      while (!said() && Date.now() < deadline) await page.waitForTimeout(100);
+      assert.ok(said(), `no report of ternscrn in ${JSON.stringify(lines)}`);
+      await page.waitForTimeout(500);
+      assert.notEqual(await page.evaluate(() => window.quorva.state), "ended", "the report waits for a key");
+      await page.keyboard.press("x");
+      await ended(page);
+      assert.equal(await page.evaluate(() => window.quorva.status), 1);
+    } finally {
+      await page.close();
+      site.stop();
+    }
+  });
+
+  // --- offline, updates, installing --------------------------------------------
+
+  test("after one visit the game starts and plays without the network, from the saved jackpot", async () => {
+    const dir = gameFolder("offline");
+    headless("offline-played", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+    const again = headless("offline-again", gameFolder("offline-again", dir), []);
+    const { page } = await newPage();
+    await offlineReady(page);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await startGame(page);
+    await press(page, CARD1_QUICK);
+    await rest(page, 2);
+    await press(page, PLAY_BUTTON);
+    await rest(page, 3);
+    await page.keyboard.press("Escape");
+    await ended(page);
+    const saved = await storedJackpot(page);
+    assert.equal(saved, hex(path.join(dir, "jackpot.odf")));
+    await browser.setOffline(true);
+    try {
+      await page.reload();
+      await startGame(page);
+      assert.equal(differs(again, await canvasPng(page, "offline")), 0, "the table offline, with the saved jackpot");
+      await press(page, CARD1_QUICK);
+      await rest(page, 2);
+      await press(page, PLAY_BUTTON);
+      await rest(page, 3);
+      await page.keyboard.press("Escape");
+      await ended(page);
+      assert.notEqual(await storedJackpot(page), saved, "the play offline grew the jackpot");
+    } finally {
+      await browser.setOffline(false);
+    }
+    await page.close();
+  });
+
+  test("a new build replaces the old one whole at the next visit, and the jackpot stays", async () => {
+    const site = await serveCopy("update");
+    const page = await browser.newPage();
+    try {
+      const visit = () => page.goto(`${site.url}?timeofday=${TIME_OF_DAY}`);
+      await visit();
+      await offlineReady(page);
+      await startGame(page);
+      await page.keyboard.press("Escape");
+      await ended(page);
+      const saved = await storedJackpot(page);
+      assert.ok(saved, "a jackpot kept by the first build");
+      // The second build: its page and its script changed, stamped as the
+      // build stamps it.
+      const html = path.join(site.dir, "index.html");
+      fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<title>Quorva</title>",
+        '<title>Quorva</title>\n<meta name="quorva-build" content="two">'));
+      fs.appendFileSync(path.join(site.dir, "quorva.js"), '\nwindow.quorvaBuild = "two";\n');
+      execFileSync("cmake", [`-DSITE=${site.dir}`, "-P", env.QUORVA_STAMP]);
+      await page.goto("about:blank");
+      await visit();
+      // The visit may show the first build's cover a moment, then the page
+      // is loaded again from the second: never the one's page with the
+      // other's script.
+      const which = () => page.evaluate(() =>
+        [!!document.querySelector('meta[name="quorva-build"]'), window.quorvaBuild === "two"]).catch(() => null);
+      const deadline = Date.now() + 30000;
+      let seen;
+      while (Date.now() < deadline) {
+        seen = await which();
+        if (seen) assert.equal(seen[0], seen[1], "a page and a script of the same build");
+        if (seen && seen[0] && seen[1]) break;
+        await page.waitForTimeout(100);
+      }
+      assert.deepEqual(seen, [true, true], "the second build runs");
+      await startGame(page);
+      assert.equal(await storedJackpot(page), saved, "the jackpot as the first build kept it");
+      assert.equal((await page.evaluate(() => caches.keys())).length, 1, "the first build's cache is gone");
+    } finally {
+      await page.close();
+      site.stop();
+    }
+  });
+
+  test("installable: the manifest parses, names the icons, and nothing stands in the way", async () => {
+    const { page } = await newPage();
+    await offlineReady(page);
+    const cdp = await page.context().newCDPSession(page);
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "manifest errors");
+    const icons = JSON.parse(manifest.data).icons;
+    assert.ok(icons.some(i => i.sizes === "192x192"), "an icon of 192");
+    assert.ok(icons.some(i => i.sizes.includes("512x512") && (i.purpose || "any").includes("any")), "one of 512");
+    assert.ok(icons.some(i => i.purpose === "maskable"), "a maskable icon");
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    const favicon = await page.evaluate(async () => {
+      const r = await fetch(document.querySelector('link[rel="icon"]').href);
+      return [r.status, r.headers.get("content-type")];
+    });
+    assert.deepEqual(favicon, [200, "image/png"]);
+    await page.close();
+  });
+
+  // --- the bar ---------------------------------------------------------------
+
+  test("the bar: the picture, the sound off and kept so, hurry, the end", async () => {
+    const { page } = await newPage(() => {
+      window.notesStarted = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
+    }, HITS_TIME_OF_DAY);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await startGame(page);
+    assert.ok(await page.evaluate(() => window.notesStarted) > 0, "the start-up notes sound");
+
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click("#shot")]);
+    const shot = path.join(out, "download-bar.png");
+    await download.saveAs(shot);
+    assert.equal(differs(await canvasPng(page, "bar-shot"), shot), 0, "the picture is the canvas");
+
+    // Fullscreen by the bar and out again by F11, the table still at rest.
+    await page.click("#full");
+    await waitFor(page, "fullscreen", () => document.fullscreenElement === document.documentElement);
+    await page.keyboard.press("F11");
+    await waitFor(page, "out of fullscreen", () => document.fullscreenElement === null);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+
+    await page.click("#sound");
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false");
+    await page.reload();
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false", "still off after a reload");
+    const t0 = Date.now();
+    await startGame(page);
+    const startUp = (Date.now() - t0) / 1000;
+    assert.equal(await page.evaluate(() => window.notesStarted), 0, "no note with the sound off");
+    assert.ok(startUp > 8, `the silent start-up notes kept their time (${startUp} s)`);
+
+    // The same play twice (the time of day is held, so the same draw, with
+    // two hits and their four pauses), the second hurried: it ends seconds
+    // sooner.
+    await press(page, CARD1_QUICK);
+    await rest(page, 2);
+    const play = async hurry => {
+      const rests = await page.evaluate(() => window.quorva.rests);
+      const t = Date.now();
+      await press(page, PLAY_BUTTON);
+      if (hurry) {
+        await page.waitForTimeout(300);
+        await page.click("#hurry");
+      }
+      await rest(page, rests + 1);
+      return (Date.now() - t) / 1000;
+    };
+    const plain = await play(false), hurried = await play(true);
+    assert.ok(hurried < plain - 2, `a hurried play took ${hurried} s, a plain one ${plain} s`);
+
+    await page.click("#end");
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.quorva.status), 0);
+    await page.close();
+  });
+
+  // --- at rest ---------------------------------------------------------------
+
+  test("at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
+    const seconds = 8;
+    const blank = await browser.newPage();
+    await blank.goto("data:text/html,<!doctype html><body style='margin:0;background:#000'>" +
+                     "<canvas width=640 height=480></canvas>");
+    await blank.waitForTimeout(1000);
+    const b = await measure(profile, seconds);
+    await blank.close();
+    const { page } = await newPage();
+    await startGame(page);
+    await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
+    await page.waitForTimeout(1000);
+    const g = await measure(profile, seconds);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+    const fig = k => `${(k?.cpu ?? 0).toFixed(2)}% of a core, ${(k?.wakeups ?? 0).toFixed(0)} wakeups a second`;
+    const line = `page ${fig(g.renderer)} (audio service ${fig(g.audio)}), ` +
+                 `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s`;
+    console.log(`idle: ${line}`);
+    fs.writeFileSync(path.join(out, "idle-page.txt"), line);
+    // One tick of the process clock is 0.125% of a core over 8 s, and the
+    // browser's other renderers wake now and then: the bounds allow a few.
+    // An audio stream left open costs the renderer about 1% and 190 wakeups
+    // a second, and the audio service 2% and 120.
+    assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && g.renderer.wakeups <= 2 * b.renderer.wakeups + 30,
+              `the resting page: ${line}`);
+    assert.ok((g.audio?.cpu ?? 0) <= 0.4 && (g.audio?.wakeups ?? 0) <= 20, `the audio at rest: ${line}`);
+    await page.close();
+  });
+});
+
+// --- phones and a laptop ---------------------------------------------------------
+
+describe("on a phone, upright and on its side, and on a laptop", () => {
+  const SPOT7 = place("card1_spot7"), SPOT19 = place("card1_spot19");
+  let devices, expected;
+  before(async () => {
+    devices = await chromium.launch({ executablePath: findChromium(), headless: true, args: launchArgs });
+    const steps = [["spots", ["press", ...SPOT7, "20", "press", ...SPOT19, "30"]],
+                   ["quick", ["press", ...CARD1_QUICK, "40"]], ["played", ["press", ...PLAY_BUTTON, "60"]]];
+    expected = {};
+    const events = [];
+    for (const [name, more] of steps) {
+      events.push(...more);
+      expected[name] = headless(`device-${name}`, gameFolder(`device-${name}`), events);
+    }
+  });
+  after(async () => { await devices?.close(); });
+
+  const screens = [
+    { name: "phone upright", width: 390, height: 844, touch: true },
+    { name: "phone on its side", width: 844, height: 390, touch: true },
+    { name: "laptop", width: 1280, height: 800, touch: false },
+  ];
+  for (const d of screens) {
+    test(`${d.name} (${d.width} x ${d.height}): the picture fills the screen, taps play as the headless game`, async () => {
+      const context = await devices.newContext({
+        viewport: { width: d.width, height: d.height }, deviceScaleFactor: d.touch ? 3 : 1,
+        isMobile: d.touch, hasTouch: d.touch });
+      const page = await context.newPage();
+      await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
+      assert.equal(await page.locator("#go").textContent(), d.touch ? "Tap to play" : "Click to play");
+      const tap = async ([x, y]) => {
+        const box = await page.locator("#view").boundingBox();
+        const px = box.x + (x + 0.5) * box.width / 640, py = box.y + (y + 0.5) * box.height / 480;
+        if (d.touch) await page.touchscreen.tap(px, py); else await page.mouse.click(px, py);
+      };
+      const shot = `device-${d.width}x${d.height}`;
+      await page.screenshot({ path: path.join(out, `screen-${shot}-cover.png`) });
+      if (d.touch) await page.tap("#cover"); else await page.click("#cover");
+      await rest(page, 1);
+
+      const box = await page.locator("#view").boundingBox();
+      const filled = Math.max(box.width / d.width, box.height / d.height);
+      assert.ok(filled >= 0.9, `the picture, ${box.width} x ${box.height}, fills ${filled} of the limiting side`);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= d.width && box.y + box.height <= d.height,
+                "the whole picture on the screen");
+      const bar = await page.locator("#bar").boundingBox();
+      const apart = bar.x >= box.x + box.width || bar.y >= box.y + box.height;
+      assert.ok(apart && bar.x + bar.width <= d.width && bar.y + bar.height <= d.height,
+                "the bar beside the picture, on the screen");
+
+      await tap(SPOT7);
+      await rest(page, 2);
+      await tap(SPOT19);
+      await rest(page, 3);
+      assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-spots`)), 0, "two spots of card 1");
+      if (d.touch) {
+        // A second finger does nothing: the first lands on the message band,
+        // where a press changes nothing, the second on spot 13.
+        const box2 = await page.locator("#view").boundingBox();
+        const point = ([x, y], id) => ({ x: box2.x + (x + 0.5) * box2.width / 640,
+                                         y: box2.y + (y + 0.5) * box2.height / 480, id });
+        const cdp = await context.newCDPSession(page);
+        const band = point(place("message_band"), 0), spot13 = point(place("card1_spot13"), 1);
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band] });
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band, spot13] });
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+        await page.waitForTimeout(1500);
+        assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-two-fingers`)), 0,
+                     "the second finger picked nothing");
+        assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+      }
+      await tap(CARD1_QUICK);
+      await rest(page, 4);
+      assert.equal(differs(expected.quick, await canvasPng(page, `${shot}-quick`)), 0, "the quick pick");
+      await tap(PLAY_BUTTON);
+      await rest(page, 5);
+      await page.screenshot({ path: path.join(out, `screen-${shot}-played.png`) });
+      assert.equal(differs(expected.played, await canvasPng(page, `${shot}-played`)), 0, "the play");
+      await context.close();
     });
   }
 });

@@ -1,0 +1,441 @@
+"use strict";
+// The page's side of the game's machine: it draws what the game presents,
+// plays its notes, queues the player's input and keeps the game's files in
+// the page's storage. Its handlers only queue and wake; the game reads the
+// queue when it waits. The bar beside the picture and the keys F11 and F12
+// are the page's own: the game never sees them.
+(() => {
+  const W = 640, H = 480;
+  const DATA = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
+  const STORE = "quorva:";  // prefix of the kept files' storage keys
+  const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
+  const SOUND = "quorva-sound";  // "off" when the player switched the sound off
+  const EV_KEY = 1, EV_MOVE = 2, EV_PRESS = 3, EV_CLOSE = 4;
+  const KEY_ESCAPE = 27, KEY_HURRY = 32;  // any key but Escape cuts an action's pauses
+  const BAR = 50;           // the bar's thickness in CSS pixels, its gap included
+  const CRISP = 0.9;        // a whole scale is kept while it fills this much of the room
+  const AUDIO_REST = 1000;  // ms of silence after the last note before the audio sleeps
+
+  const $ = id => document.getElementById(id);
+  // The game's 640 x 480 pixels are on the canvas "screen", never shown;
+  // "view" shows them, a whole number of its pixels for each.
+  const canvas = $("screen"), view = $("view"), cover = $("cover"), go = $("go"), bar = $("bar");
+  const ctx = canvas.getContext("2d", { alpha: false });
+  let viewCtx = null, viewScale = 0;
+  const image = ctx.createImageData(W, H);
+  const rgba = new Uint32Array(image.data.buffer);
+  // For tests: ?timeofday=SECONDS holds the time of day still.
+  const params = new URLSearchParams(location.search);
+  const fixedTime = params.has("timeofday") ? Number(params.get("timeofday")) : null;
+  // What a test can watch: "cover", "loading", "running", "resting", "ended".
+  const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
+  const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  go.textContent = touch ? "Tap to play" : "Click to play";
+
+  let audio = null, volume = null;  // made by the first click: sound needs a gesture
+  let game = null;                  // the running game's machine
+
+  // While the cover is shown the WebAssembly is fetched and compiled and the
+  // data files are fetched, so the click goes straight to the table. After
+  // a failure the next click tries again.
+  async function compile() {
+    const response = fetch("quorva.wasm");
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch (e) {  // served without its type: compiled from the bytes
+      const r = await fetch("quorva.wasm");
+      if (!r.ok) throw new Error("quorva.wasm: " + r.status);
+      return WebAssembly.compile(await r.arrayBuffer());
+    }
+  }
+  const fetchData = () => Promise.all(DATA.map(async name => {
+    const r = await fetch(name);
+    if (!r.ok) throw new Error(name + ": " + r.status);
+    return new Uint8Array(await r.arrayBuffer());
+  }));
+  let wasm = compile(), data = fetchData();
+  wasm.catch(() => {});
+  data.catch(() => {});
+
+  // --- the picture and the bar ------------------------------------------------
+
+  // The largest 4:3 picture that fits the page beside the bar. The bar goes
+  // along the side with room to spare: below the picture on a tall page,
+  // at its right on a wide one. A whole number of device pixels a game pixel
+  // while that fills most of the room, so every pixel is the same square;
+  // past that, as many device pixels as fit: the picture is enlarged
+  // crisply by the next whole number and the browser's smooth scaling takes
+  // it down the rest of the way, so every stroke keeps one width and only
+  // its edges soften. The picture's corner lies on a device pixel.
+  function fit() {
+    const dpr = window.devicePixelRatio || 1;
+    const vw = innerWidth, vh = innerHeight;
+    const wide = vw * H > vh * W;
+    const roomW = (wide ? vw - BAR : vw) * dpr, roomH = (wide ? vh : vh - BAR) * dpr;
+    const most = Math.max(0.25, Math.min(roomW / W, roomH / H));
+    const whole = Math.floor(most);
+    const scale = whole >= 1 && whole >= CRISP * most ? whole : most;
+    const dw = Math.floor(W * scale), dh = Math.floor(H * scale);
+    const groupW = (dw / dpr) + (wide ? BAR : 0), groupH = (dh / dpr) + (wide ? 0 : BAR);
+    const left = Math.round(Math.max(0, (vw - groupW) / 2) * dpr) / dpr;
+    const top = Math.round(Math.max(0, (vh - groupH) / 2) * dpr) / dpr;
+    Object.assign(view.style, { width: dw / dpr + "px", height: dh / dpr + "px",
+                                left: left + "px", top: top + "px" });
+    const k = Math.max(1, Math.ceil(scale - 1e-9));
+    if (k !== viewScale) {
+      viewScale = k;
+      view.width = W * k;
+      view.height = H * k;
+      viewCtx = view.getContext("2d", { alpha: false });
+      viewCtx.imageSmoothingEnabled = false;
+      show(0, 0, W, H);
+    }
+    view.classList.toggle("smooth", W * k !== dw);
+    bar.className = wide ? "down" : "";
+    Object.assign(bar.style, wide
+      ? { left: left + dw / dpr + "px", top: top + "px", width: BAR + "px", height: dh / dpr + "px" }
+      : { left: left + "px", top: top + dh / dpr + "px", width: dw / dpr + "px", height: BAR + "px" });
+    watch.scale = dw / W;
+  }
+  // Game pixels of the screen onto the view, each a k x k square.
+  function show(x, y, w, h) {
+    const k = viewScale;
+    viewCtx.drawImage(canvas, x, y, w, h, x * k, y * k, w * k, h * k);
+  }
+  addEventListener("resize", fit);
+  fit();
+
+  // A pointer position to the game's pixel under it, through the same
+  // transform that placed the picture.
+  function at(e) {
+    const r = view.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * W / r.width), y = Math.floor((e.clientY - r.top) * H / r.height);
+    return [Math.min(W - 1, Math.max(0, x)), Math.min(H - 1, Math.max(0, y))];
+  }
+
+  function keyCode(e) {
+    if (e.key === "Escape") return KEY_ESCAPE;
+    if (e.key.length === 1) {
+      const c = e.key.charCodeAt(0);
+      if (c >= 32 && c <= 126) return c;
+    }
+    return 256 + (e.keyCode & 0xff);
+  }
+  const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "NumLock",
+                             "ScrollLock", "OS", "Fn"]);
+
+  // The picture as it stands, one pixel a pixel (the canvas holds exactly
+  // the game's 640 x 480 pixels in its palette), downloaded as the next
+  // quorva-NNNN.png. The numbers go on across pages and reloads; in a page
+  // whose storage refuses, from the last one this page gave.
+  let lastShot = 0;
+  function screenshot() {
+    let n = lastShot + 1;
+    try {
+      n = Math.max(n, (parseInt(localStorage.getItem(SHOTS), 10) || 0) + 1);
+      localStorage.setItem(SHOTS, String(n));
+    } catch (e) { /* numbered within this page */ }
+    lastShot = n;
+    const name = "quorva-" + String(n).padStart(4, "0") + ".png";
+    // The bitmap is taken now; only its encoding comes later.
+    canvas.toBlob(blob => {
+      if (!blob) return;
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }, "image/png");
+  }
+
+  // Fullscreen holds the picture and its bar; a phone is asked to turn to
+  // landscape where its browser lets a page ask.
+  function fullscreen() {
+    const root = document.documentElement;
+    if (document.fullscreenElement) {
+      document.exitFullscreen?.().catch(() => {});
+      return;
+    }
+    const entered = (root.requestFullscreen || root.webkitRequestFullscreen)?.call(root, { navigationUI: "hide" });
+    Promise.resolve(entered).then(() => {
+      if (touch && screen.orientation?.lock) screen.orientation.lock("landscape").catch(() => {});
+    }).catch(() => {});
+  }
+  if (!(document.documentElement.requestFullscreen || document.documentElement.webkitRequestFullscreen)) {
+    $("full").disabled = true;  // a phone's browser that has none
+  }
+
+  // --- the sound ----------------------------------------------------------------
+
+  // The sound is on unless the player switched it off, on any earlier visit.
+  let soundOn = true;
+  try { soundOn = localStorage.getItem(SOUND) !== "off"; } catch (e) { /* on */ }
+  function showSound() {
+    $("sound").setAttribute("aria-pressed", String(soundOn));
+    $("sound").title = soundOn ? "Sound on: switch it off" : "Sound off: switch it on";
+  }
+  showSound();
+
+  // The audio runs only while notes sound: it is suspended a moment after
+  // the last one and resumed for the next, as the desktop closes and opens
+  // its sound device, so a resting page keeps no audio stream open.
+  let voices = [], audioRest = null;
+  function noteAudio() { watch.audio = audio ? audio.state : "none"; }
+  function awake() {
+    if (audioRest !== null) { clearTimeout(audioRest); audioRest = null; }
+    if (audio.state === "suspended") audio.resume().then(noteAudio, noteAudio);
+  }
+  function restLater() {
+    if (audioRest !== null) clearTimeout(audioRest);
+    const last = voices.reduce((t, v) => Math.max(t, v.end), audio.currentTime);
+    audioRest = setTimeout(() => {
+      audioRest = null;
+      if (voices.length === 0 && audio.state === "running") audio.suspend().then(noteAudio, noteAudio);
+      else if (voices.length) restLater();
+    }, Math.max(0, last - audio.currentTime) * 1000 + AUDIO_REST);
+  }
+  function hush() {
+    for (const v of voices) { try { v.osc.stop(); } catch (e) { /* not started */ } }
+    voices = [];
+    if (audio) restLater();
+  }
+  // The notes' times are the game's clock's: with the sound off they pass
+  // in silence, none made at all.
+  function sound(frequencies, noteSeconds, sounding) {
+    if (!audio || !soundOn || frequencies.length === 0) return;
+    awake();
+    const start = audio.currentTime + 0.005;
+    frequencies.forEach((f, i) => {
+      const osc = audio.createOscillator();
+      const v = { osc, end: start + (i + sounding) * noteSeconds };
+      osc.type = "square";
+      osc.frequency.value = f;
+      osc.connect(volume);
+      osc.start(start + i * noteSeconds);
+      osc.stop(v.end);
+      osc.onended = () => { voices = voices.filter(o => o !== v); };
+      voices.push(v);
+    });
+    restLater();
+  }
+  function openAudio() {
+    if (audio) { awake(); restLater(); return; }
+    try {
+      audio = new AudioContext();
+      volume = audio.createGain();
+      volume.gain.value = 0.08;  // a square wave is loud
+      volume.connect(audio.destination);
+      audio.onstatechange = noteAudio;
+      noteAudio();
+      restLater();
+    } catch (e) {
+      audio = null;  // the notes keep their time in silence
+    }
+  }
+
+  // --- the game's machine -------------------------------------------------------
+
+  function newMachine(files) {
+    const m = { events: [], wake: null, palette: null, fs: null, alive: true };
+    const push = (kind, a, b) => {
+      m.events.push([kind, a, b]);
+      if (m.wake) m.wake();
+    };
+    m.key = code => push(EV_KEY, code, 0);
+    m.onKey = e => {
+      if (e.key === "F11" || e.key === "F12") return;  // the page's own
+      if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
+      e.preventDefault();
+      if (!e.repeat) push(EV_KEY, keyCode(e), 0);
+    };
+    // A move only updates where the pointer is; the game looks at it when it
+    // next turns, so moving over an idle table costs nothing. A finger is a
+    // left press where it lands; only the first finger counts.
+    m.onMove = e => {
+      if (!e.isPrimary) return;
+      const [x, y] = at(e);
+      const last = m.events[m.events.length - 1];
+      if (last && last[0] === EV_MOVE) { last[1] = x; last[2] = y; } else m.events.push([EV_MOVE, x, y]);
+    };
+    m.onDown = e => {
+      e.preventDefault();
+      if (!e.isPrimary || e.button !== 0) return;
+      const [x, y] = at(e);
+      push(EV_PRESS, x, y);
+    };
+    // Leaving the page closes the game's window: the play in progress is
+    // settled at once and the jackpot kept before the page goes.
+    m.onHide = () => push(EV_CLOSE, 0, 0);
+
+    m.page = {
+      open(palette) {
+        m.palette = palette.map(c => 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | (c >>> 16));
+        view.hidden = false;
+        bar.hidden = false;
+        fit();
+        return 1;
+      },
+      present(fb, x, y, w, h) {
+        const pal = m.palette;
+        for (let row = y; row < y + h; ++row)
+          for (let i = row * W + x, end = i + w; i < end; ++i) rgba[i] = pal[fb[i] & 15];
+        ctx.putImageData(image, 0, 0, x, y, w, h);
+        show(x, y, w, h);
+      },
+      timeOfDay() {
+        if (fixedTime !== null) return fixedTime;
+        const d = new Date();
+        return (d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds()) +
+               Math.floor(d.getMilliseconds() / 10) / 100;
+      },
+      takeEvents(room) { return m.events.splice(0, room); },
+      sleep(ms, resting) {
+        return new Promise(resolve => {
+          let timer = null;
+          m.wake = () => {
+            m.wake = null;
+            if (timer !== null) clearTimeout(timer);
+            if (m.alive) watch.state = "running";
+            resolve();
+          };
+          if (ms >= 0) timer = setTimeout(m.wake, ms);
+          if (resting) { watch.state = "resting"; ++watch.rests; }
+        });
+      },
+      sound,
+      hush,
+      cursor(visible) { view.style.cursor = visible ? "default" : "none"; },
+      // The data files and every kept file into the game's folder; 1 when
+      // the page's storage refuses to be read.
+      restore(FS) {
+        m.fs = FS;
+        FS.mkdir("/play");
+        FS.chdir("/play");
+        DATA.forEach((name, i) => FS.writeFile(name, files[i]));
+        try {
+          const store = window.localStorage;
+          for (let i = 0; i < store.length; ++i) {
+            const key = store.key(i);
+            const name = key.startsWith(STORE) ? key.slice(STORE.length) : "";
+            if (!/^[\w.-]+$/.test(name)) continue;
+            const hex = store.getItem(key);
+            const bytes = new Uint8Array(hex.length >> 1);
+            for (let j = 0; j < bytes.length; ++j) bytes[j] = parseInt(hex.substr(2 * j, 2), 16);
+            FS.writeFile(name, bytes);
+          }
+          return 0;
+        } catch (e) {
+          return 1;
+        }
+      },
+      // 0 when the file's bytes are in the page's storage, 2 when it is
+      // full, 1 when it refuses.
+      keep(name) {
+        try {
+          const bytes = m.fs.readFile(name);
+          let hex = "";
+          for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
+          window.localStorage.setItem(STORE + name, hex);
+          return 0;
+        } catch (e) {
+          return e && e.name === "QuotaExceededError" ? 2 : 1;
+        }
+      },
+      ended(status) {
+        m.alive = false;
+        removeEventListener("keydown", m.onKey);
+        view.removeEventListener("pointermove", m.onMove);
+        view.removeEventListener("pointerdown", m.onDown);
+        removeEventListener("pagehide", m.onHide);
+        watch.state = "ended";
+        watch.status = status;
+        go.textContent = touch ? "Tap to play again" : "Click to play again";
+        cover.className = "over";
+        cover.hidden = false;
+        game = null;
+        hush();
+      },
+    };
+    addEventListener("keydown", m.onKey);
+    view.addEventListener("pointermove", m.onMove);
+    view.addEventListener("pointerdown", m.onDown);
+    addEventListener("pagehide", m.onHide);
+    return m;
+  }
+
+  async function start() {
+    if (game || watch.state === "loading") return;
+    watch.state = "loading";
+    openAudio();  // in the click itself, as the browser wants
+    let files, module;
+    try {
+      [files, module] = await Promise.all([data, wasm]);
+    } catch (e) {
+      go.textContent = "The game's files could not be loaded";
+      watch.state = "cover";
+      wasm = compile();
+      data = fetchData();
+      wasm.catch(() => {});
+      data.catch(() => {});
+      return;
+    }
+    cover.hidden = true;
+    game = newMachine(files);
+    watch.state = "running";
+    createQuorva({
+      page: game.page,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(module, imports).then(instance => done(instance, module));
+        return {};
+      },
+    });
+  }
+  cover.addEventListener("click", start);
+  cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
+
+  // --- the bar and the page's keys ------------------------------------------
+
+  // The bar's buttons act on a press, at once, and never take the focus
+  // from the game's keys.
+  function button(id, act) {
+    const b = $(id);
+    b.addEventListener("pointerdown", e => { e.preventDefault(); if (e.isPrimary && e.button === 0) act(); });
+    b.addEventListener("keydown", e => {
+      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); e.stopPropagation(); act(); }
+    });
+  }
+  button("end", () => game?.key(KEY_ESCAPE));
+  button("hurry", () => game?.key(KEY_HURRY));
+  button("shot", screenshot);
+  button("full", fullscreen);
+  button("sound", () => {
+    soundOn = !soundOn;
+    try { localStorage.setItem(SOUND, soundOn ? "on" : "off"); } catch (e) { /* this page only */ }
+    if (!soundOn) hush();
+    showSound();
+  });
+
+  // F11 and F12 are the page's, wherever the focus is; the game never sees them.
+  addEventListener("keydown", e => {
+    if (e.key !== "F11" && e.key !== "F12") return;
+    e.preventDefault();
+    if (e.repeat) return;
+    if (e.key === "F12") screenshot(); else fullscreen();
+  });
+
+  addEventListener("contextmenu", e => e.preventDefault());
+  // No scroll, bounce or zoom of the page under a finger.
+  addEventListener("touchmove", e => e.preventDefault(), { passive: false });
+
+  // Offline after one visit: the service worker keeps every file of this
+  // build. When a new build takes over while the cover is still shown, the
+  // page is loaded again, whole, from it; a running game finishes on the
+  // files it has and the next visit gets the new build.
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    const hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadController && watch.state === "cover" && !game) location.reload();
+    });
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(() => {});
+  }
+})();
