@@ -69,7 +69,7 @@ void PutBack(const std::string& path, const Snapshot& s) {
 }
 
 bool WriteNotes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "we");
+  std::FILE* f = std::fopen(path.c_str(), recording::kWriteMode);
   if (!f) return false;
   for (const platform::headless::Note& n : platform::headless::Notes())
     std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);

@@ -137,7 +137,10 @@ std::string AmountText(std::int64_t units) {
       negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   std::string fraction = std::to_string(magnitude % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
-  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 10000);
+  text += '.';
+  return text += fraction;
 }
 
 std::string Format(const Line& line) {
@@ -327,7 +330,7 @@ Recorder::~Recorder() { Close(); }
 
 bool Recorder::Open(const std::string& path, std::string& why) {
   Close();
-  file_ = std::fopen(path.c_str(), "we");
+  file_ = std::fopen(path.c_str(), kWriteMode);
   if (!file_) {
     why = std::strerror(errno);
     return false;
@@ -519,7 +522,10 @@ void Player::Check(const Standing& standing) {
   std::string what = "the game's standing differs from the session's:";
   auto balls = [](const Standing& s) {
     std::string text;
-    for (int ball : s.balls) text += " " + std::to_string(ball);
+    for (int ball : s.balls) {
+      text += ' ';
+      text += std::to_string(ball);
+    }
     return text;
   };
   if (!std::equal(std::begin(standing.balls), std::end(standing.balls), std::begin(want.balls)))
