@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   xfonts-75dpi xfonts-100dpi xfonts-base fonts-wine
   emscripten chromium  # the browser build and its tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev  # the Windows program
+  wine wine64 openbox zip  # its tests under Wine, in a virtual X server with a window manager
 )
 # Node.js and npm for the browser tests, as Debian has them, unless the
 # machine has its own.

@@ -6,8 +6,9 @@
 #
 # The result is kept in DEST/<stamp>/prefix, where the stamp is made of the
 # source versions, the toolchain's versions and this script and the toolchain
-# file themselves: a second call with the same stamp does nothing. Prints the
-# prefix on the last line of standard output.
+# file themselves: a second call with the same stamp does nothing. DEST/prefix
+# links to the prefix of the last call (the "windows" preset builds against
+# it). Prints the prefix on the last line of standard output.
 #
 # SDL2 is built with only what the game uses (video through the window's own
 # surface, audio, events, threads, timers); render, joystick, haptic, sensor,
@@ -47,6 +48,7 @@ stamp=$(echo "$stamp_text" | sha256sum | cut -c1-16)
 out="$dest/$stamp"
 prefix="$out/prefix"
 if [ -f "$out/done" ]; then
+  ln -sfn "$stamp/prefix" "$dest/prefix"
   echo "$prefix"
   exit 0
 fi
@@ -86,5 +88,6 @@ done
 
 echo "$stamp_text" >"$out/versions"
 touch "$out/done"
+ln -sfn "$stamp/prefix" "$dest/prefix"
 echo "mingw-deps: SDL2 $sdl_version and libpng $png_version ready" >&2
 echo "$prefix"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# test-all.sh JOBS BUILD WEB_BUILD: the three suites of `make test` (the
-# ordinary build's ctest, the sanitizer build's ctest with the fuzzers, the
-# browser build in headless Chromium), each run whatever the one before
-# gave, and last one line with the result of each. Fails when any failed.
+# test-all.sh JOBS BUILD WEB_BUILD WINDOWS_BUILD: the four suites of `make
+# test` (the ordinary build's ctest, the sanitizer build's ctest with the
+# fuzzers, the browser build in headless Chromium, the Windows program under
+# Wine), each run whatever the one before gave, and last one line with the
+# result of each. Fails when any failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$1 build=$2 web=$3
+jobs=$1 build=$2 web=$3 windows=$4
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
@@ -16,6 +17,8 @@ ctest --preset sanitize -j "$jobs" 2>&1 | tee "$logs/sanitize"
 sanitize=${PIPESTATUS[0]}
 scripts/web-test.sh "$web" "$build" 2>&1 | tee "$logs/web"
 browser=${PIPESTATUS[0]}
+scripts/windows-test.sh "$windows" "$build" 2>&1 | tee "$logs/windows"
+win=${PIPESTATUS[0]}
 
 # ctest's own line ("100% tests passed, 0 tests failed out of 171"), or the
 # browser tests' counts as node's test runner prints them.
@@ -29,5 +32,6 @@ status() { if [ "$1" -eq 0 ]; then echo ok; else echo FAILED; fi; }
 
 echo "make test: plain $(status "$plain") ($(ctest_result "$logs/plain"));" \
      "sanitizer $(status "$sanitize") ($(ctest_result "$logs/sanitize"));" \
-     "web $(status "$browser") ($(count pass || true) of $(count tests || true) passed)"
-[ "$plain" -eq 0 ] && [ "$sanitize" -eq 0 ] && [ "$browser" -eq 0 ]
+     "web $(status "$browser") ($(count pass || true) of $(count tests || true) passed);" \
+     "windows $(status "$win") ($(grep -o '[0-9]* of [0-9]* cases passed in [0-9]* s' "$logs/windows" || echo 'no result'))"
+[ "$plain" -eq 0 ] && [ "$sanitize" -eq 0 ] && [ "$browser" -eq 0 ] && [ "$win" -eq 0 ]

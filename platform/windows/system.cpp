@@ -57,7 +57,8 @@ void WatchSession() {
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
 }
 
-// Called on a thread of the system's own. Closing the console ends the
+// Called on a thread of the system's own.
+// Closing the console ends the
 // process when this returns, so a close waits for the game to finish.
 BOOL WINAPI ConsoleEvent(DWORD event) {
   switch (event) {
