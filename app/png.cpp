@@ -81,6 +81,13 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours) {
 
 namespace {
 int lastScreenshot = 0;
+// Created only if it is not there yet, for writing, in binary mode, not
+// inherited by a child.
+#ifdef _WIN32
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+#else
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+#endif
 }  // namespace
 
 void ResetScreenshots() { lastScreenshot = 0; }
@@ -91,7 +98,7 @@ std::string SaveScreenshot(const std::uint8_t* pixels) {
     char name[32];
     std::snprintf(name, sizeof name, "quorva-%04d.png", n);
     // Created only if it is not there yet: an old screenshot is never hit.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(name, kCreateNew, 0666);
     if (fd == -1) {
       if (errno == EEXIST) continue;
       return {};

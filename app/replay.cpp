@@ -38,11 +38,16 @@ struct Snapshot {
 std::map<std::string, Snapshot> before;
 
 Snapshot Take(const char* path) {
+  const platform::Files& real = *platform::headless::TheBackend().files;
   Snapshot s;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return s;
+  File file;
+  if (real.open(Folder::kSave, path, FileAccess::kRead, file) != FileError::kNone) return s;
   s.existed = true;
-  s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::uint8_t buffer[4096];
+  std::size_t got = 0;
+  while (real.read(file, s.bytes.size(), buffer, sizeof buffer, got) == FileError::kNone && got > 0)
+    s.bytes.insert(s.bytes.end(), buffer, buffer + got);
+  if (real.close(file) != FileError::kNone && file.IsOpen()) real.close(file);
   return s;
 }
 
@@ -69,7 +74,7 @@ void PutBack(const std::string& path, const Snapshot& s) {
 }
 
 bool WriteNotes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), recording::kWriteMode);
+  std::FILE* f = std::fopen(path.c_str(), platform::recording::kWriteMode);
   if (!f) return false;
   for (const platform::headless::Note& n : platform::headless::Notes())
     std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);

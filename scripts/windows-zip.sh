@@ -13,7 +13,7 @@ deps=$(cd "$2" && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "windows-zip: no project version in $build" >&2; exit 1; }
-exe="$build/game/quorva.exe"
+exe="$build/app/quorva.exe"
 [ -f "$exe" ] || { echo "windows-zip: no $exe (build it first)" >&2; exit 1; }
 ft_source=$(sed -n 's/^QUORVA_DEPS_DIR:PATH=//p' "$build/CMakeCache.txt")/freetype/source
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/posix/files.h"
+#include "platform/desktop_files.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/system.h"
 
@@ -388,7 +388,7 @@ const Backend kWindow = {
     .hush = Hush,
     .cursor = Cursor,
     .end = End,
-    .files = &posix::kPosixFiles,
+    .files = kDesktopFiles,
 };
 
 }  // namespace
