@@ -5,6 +5,12 @@
 # cases at once; BUILD is the Linux build whose game and test tools the cases
 # hold the Windows program against. Prints each case's result and the time
 # the whole took; the cases' folders stay in WINDOWS_BUILD/test-output.
+#
+# Two of the Linux window tests have no Windows case: the signals that close
+# the game (tests/e2e/close_signal.sh) and the sleep of the idle table
+# (tests/e2e/asleep.sh). Under Wine signals and idle wakeups are Wine's own,
+# not the game's; the Windows side of closing from outside is the session's
+# end (MendSessionEndClosesTheGame.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=$(cd "$1" && pwd)

@@ -57,3 +57,20 @@ geometry() {
   PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
   PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
 }
+
+# wait_window, as in the window tests' library, with every condition of the
+# search required: a case may have two games' windows on the screen.
+wait_window() {
+  local deadline=$((SECONDS + ${1:-20}))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
+    GAME_WID=$(xdotool search --all --onlyvisible --pid "$GAME_PID" --name '^Quorva$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$GAME_WID" ]; then
+      WINDOW_AT=$(now_us)
+      geometry
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window after ${1:-20} s"
+}

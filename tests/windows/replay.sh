@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A recording made by the Linux game in its window (session-linux.txt: card 2
 # on, two quick picks, a play, a spot, a second play), replayed by the Windows
-# program from a file named séance.txt: the same final picture, the same
-# notes at the same times, the same jackpot file, byte for byte, as the Linux
-# game's replay of it.
+# program from a file named séance.txt into notes named νότες.txt: the same
+# final picture, the same notes at the same times, the same jackpot file, byte
+# for byte, as the Linux game's replay of it.
 source "$(dirname "$0")/lib.sh"
 trap end_wine EXIT
 
@@ -15,7 +15,7 @@ for system in windows linux; do
 done
 run() {  # run SYSTEM PROGRAM
   local rc=0
-  (cd "$E2E_WORK/$1" && "$2" --replay séance.txt --picture last.png --notes notes.txt) \
+  (cd "$E2E_WORK/$1" && "$2" --replay séance.txt --picture last.png --notes νότες.txt) \
     >"$E2E_WORK/$1.out" 2>"$E2E_WORK/$1.err" || rc=$?
   [ "$rc" = 0 ] || fail "the $1 replay ended with status $rc: $(cat "$E2E_WORK/$1.err")"
 }
@@ -24,10 +24,10 @@ run linux "$QUORVA_NATIVE"
 
 w=$E2E_WORK/windows l=$E2E_WORK/linux
 [ "$(differs "$w/last.png" "$l/last.png")" = 0 ] || fail "the last pictures differ"
-cmp "$w/notes.txt" "$l/notes.txt" || fail "the notes differ"
+cmp "$w/νότες.txt" "$l/νότες.txt" || fail "the notes differ"
 cmp "$w/jackpot.odf" "$l/jackpot.odf" || fail "the jackpot files differ"
 [ "$(jackpot_units "$w/jackpot.odf")" -ne 25000000 ] || fail "the plays did not reach the jackpot"
-step "$(wc -l <"$w/notes.txt") notes, the picture and the jackpot file alike"
+step "$(wc -l <"$w/νότες.txt") notes, the picture and the jackpot file alike"
 
 # A recording that parts from the game stops the replay with status 3 and
 # puts the jackpot file back as it was.
