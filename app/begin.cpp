@@ -41,6 +41,9 @@ void Begin(int argc, char** argv) {
     case Options::Mode::kHelp:
       std::fputs(kUsage, stdout);
       std::exit(0);
+    case Options::Mode::kVersion:
+      std::printf("quorva %s\n", kVersion);
+      std::exit(0);
     case Options::Mode::kReplay:
       if (const int status = replay::Start(options, true, why); status != 0) {
         std::fprintf(stderr, "quorva: %s\n", why.c_str());
