@@ -2,7 +2,7 @@
 # maskable one and a scalable one, and the window's icon as a source.
 # `cmake --build <dir> --target icons` remakes the committed files in
 # data/icons/ and platform/sdl/window_icon.cpp.
-add_executable(mkicon ${CMAKE_CURRENT_SOURCE_DIR}/mkicon.cpp)
+quorva_executable(mkicon ${CMAKE_CURRENT_SOURCE_DIR}/mkicon.cpp)
 target_link_libraries(mkicon PRIVATE PNG::PNG)
 
 add_custom_target(icons
