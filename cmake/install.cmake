@@ -1,15 +1,6 @@
-# What `cmake --install` puts in place: the game, its data files, the menu
-# entry with its icons and AppStream metainfo, and the manual page. The
-# folders are those of a desktop game: the program in <prefix>/games, its
-# data in <prefix>/share/games/quorva.
-include(GNUInstallDirs)
-set(QUORVA_INSTALL_GAMESDIR "games" CACHE STRING "Where the game is installed, below the prefix")
-set(QUORVA_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATADIR}/games/quorva" CACHE STRING
-    "Where the game's data files are installed, below the prefix")
-# The installed game looks for its data there.
-set(QUORVA_INSTALLED_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${QUORVA_INSTALL_GAMEDATADIR}")
-set(QUORVA_INSTALLED_GAME "${CMAKE_INSTALL_PREFIX}/${QUORVA_INSTALL_GAMESDIR}/quorva")
-
+# What `cmake --install` puts in place (folders in cmake/install_dirs.cmake):
+# the game, its data files, the menu entry with its icons and AppStream
+# metainfo, and the manual page.
 install(TARGETS quorva RUNTIME DESTINATION ${QUORVA_INSTALL_GAMESDIR})
 install(FILES ${QUORVA_DATA_FILES} DESTINATION ${QUORVA_INSTALL_GAMEDATADIR})
 

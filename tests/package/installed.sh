@@ -14,6 +14,21 @@ source "$(dirname "$0")/../e2e/lib.sh"
 : "${PACKAGE_ROOT:?}"
 sandbox=$(dirname "$0")/sandbox.sh
 
+# geometry, as lib.sh's, from the window's absolute place: a window manager
+# that frames the window moves it inside its frame.
+geometry() {
+  local info
+  info=$(xwininfo -id "$GAME_WID")
+  X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+  [ "$SCALE" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
+  PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
+  PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
+}
+
 desktop=$PACKAGE_ROOT/usr/share/applications/quorva.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
@@ -35,15 +50,19 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 # jackpot file.
 rest=$(expect rest "$PACKAGE_ROOT/usr/share/games/quorva")
 
+# A desktop session's own folder for its programs' sockets and such.
+runtime=$E2E_WORK/runtime
+mkdir -p -m 0700 "$runtime"
+
 # play_once NAME FOLDER [VARIABLE=VALUE...]: the game started in FOLDER from
-# the Exec line, in a clean environment with the variables given; the table,
-# a quick pick of card 1, a play, Escape.
+# the Exec line, in a clean environment as a desktop session gives it (with
+# the variables given); the table, a quick pick of card 1, a play, Escape.
 play_once() {
   local name=$1 dir=$2
   shift 2
   GAME_LOG=$E2E_WORK/$name
   (cd "$dir" && exec env -i HOME="$home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
-    PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "$@" \
+    XDG_RUNTIME_DIR="$runtime" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "$@" \
     "$sandbox" "$PACKAGE_ROOT" "$E2E_WORK" -- sh -c "exec $exec_line") \
     >"$GAME_LOG.out" 2>"$GAME_LOG.err" &
   GAME_PID=$!
