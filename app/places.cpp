@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "present/ternscrn_format.h"
 
 namespace app {
@@ -80,12 +81,26 @@ bool GoodPanel(const std::string& path) {
   return present::panel::ParseFile(bytes.data(), bytes.size(), image) == present::panel::Status::kOk;
 }
 
+// Whether the folder holds any of the game's data files: a panel file, or a
+// font file (the game takes the first *.fon it finds).
+bool HoldsData(const std::string& folder) {
+  for (const char* name : kPanelFiles) {
+    std::error_code error;
+    if (fs::symlink_status(Join(folder, name), error).type() != fs::file_type::not_found) return true;
+  }
+  std::error_code error;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+       it.increment(error))
+    if (platform::MatchesPattern(it->path().filename().string(), "*.fon")) return true;
+  return false;
+}
+
 // The folders a data file was looked for in, for the advice.
 std::string Searched(const Places& places) {
   const std::string data = places.data.empty() ? places.current : places.data;
   if (!places.installed) return "the game looked in " + data;
   return "the game looked in " + data + " (the current folder, " + places.current +
-         ", holds no panel file)";
+         ", holds none of its data files)";
 }
 
 }  // namespace
@@ -93,10 +108,7 @@ std::string Searched(const Places& places) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
-  for (const char* name : kPanelFiles) {
-    std::error_code error;
-    if (fs::symlink_status(Join(current, name), error).type() != fs::file_type::not_found) return places;
-  }
+  if (HoldsData(current)) return places;
   // MendNoJackpotWithoutData: run in a folder without the game's data, it
   // plays as the installed game and leaves no jackpot file there.
   places.installed = true;

@@ -1,7 +1,7 @@
 // Where the game finds its data files and keeps its own: in a folder that
-// holds the panel files, that folder, as always; anywhere else, as an
-// installed game, the installed data folder and a save folder of the
-// player's. And, below an error report, the one line that tells a player
+// holds any of its data files (a panel file, a *.fon font file), that
+// folder, as always; anywhere else, as an installed game, the installed data
+// folder and a save folder of the player's. And, below an error report, the one line that tells a player
 // what to do about it.
 #pragma once
 

@@ -1,3 +1,7 @@
+# The installed game's folders and the advice below an error report.
+quorva_test(test_places ${CMAKE_CURRENT_SOURCE_DIR}/test_places.cpp)
+target_link_libraries(test_places PRIVATE quorva_places)
+
 # The files that go with the installed game: the version in its one place,
 # --help against the manual page, and the desktop's validators. The package
 # itself is built and its game run by `make test-deb` (tests/package/check.sh).
