@@ -365,7 +365,7 @@ bool Open() {
   const int scale = StartingScale();
   win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!win.window || !Surface()) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     if (win.window) SDL_DestroyWindow(win.window);
@@ -373,9 +373,12 @@ bool Open() {
     SDL_Quit();
     return false;
   }
+  // Shown only once it has its icon and its least size: a desktop may read
+  // them only when the window first appears.
   SetIcon();
-  win.wakeEvent = SDL_RegisterEvents(1);
   SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
+  SDL_ShowWindow(win.window);
+  win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
   ApplyCursor();
   PaintWindow();

@@ -13,7 +13,8 @@ set -euo pipefail
 deb=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$build/package-test
+# The test's pictures and files; PACKAGE_TEST_WORK chooses another folder.
+work=${PACKAGE_TEST_WORK:-$build/package-test}
 rm -rf "$work"
 mkdir -p "$work"
 fail() {
