@@ -1,26 +1,41 @@
 # The two commands of the README:
-#   make play   installs what is missing, builds, and starts the game
+#   make play   installs what building and playing need, builds the game
+#               alone, and starts it as an installed game
 #   make test   installs what is missing, builds, and runs every test, in an
 #               ordinary build, in a sanitizer build with the fuzzers, in
-#               the browser build and in the Windows build under Wine
+#               the browser build, on the Debian package and on the Windows
+#               program under Wine
 JOBS ?= $(shell nproc)
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
-# "web" and "windows". Dependencies built from source (FreeType's source
-# package; SDL2 and libpng for Windows) are shared by them in build-deps/.
+# "web" and "play". Dependencies built from source (FreeType's source
+# package) are shared by them in build-deps/.
 BUILD = build
 SANITIZE_BUILD = build-sanitize
 WEB_BUILD = build-web
+# The game alone, installed into build-play/installed: it plays as an
+# installed game, so its jackpot is the player's, in ~/.local/share/quorva,
+# which no clean removes.
+PLAY_BUILD = build-play
+# The Debian package and its test's folders.
+DEB_BUILD = build-deb
+# The Windows program (the preset "windows"), and what it is built against:
+# SDL2 and libpng from Debian's source packages, in build-deps/mingw.
 WINDOWS_BUILD = build-windows
-DEPS = build-deps
+MINGW_DEPS = build-deps/mingw
+# Every artifact of a release, with their checksums.
+DIST = dist
 # Debian's emscripten finds its own Node.js modules there when the machine's
 # Node.js is not Debian's.
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps build build-sanitize web serve test-plain test-sanitize test-web bench clean \
-        build-windows windows test-windows
+.PHONY: play test deps deps-play build build-play build-sanitize web serve deb test-plain test-sanitize \
+	test-web test-deb bench clean build-windows windows test-windows dist
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
+
+deps-play:
+	@scripts/install-deps.sh play
 
 build: deps
 	cmake --preset default
@@ -39,20 +54,29 @@ web: deps
 serve: web
 	scripts/serve.sh $(WEB_BUILD)/site
 
-# The Windows program, cross-compiled with mingw-w64 against SDL2 and libpng
-# built from Debian's source packages (scripts/mingw-deps.sh, into
-# $(DEPS)/mingw/prefix).
+build-play: deps-play
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
+	cmake --install $(PLAY_BUILD) >/dev/null
+
+play: build-play
+	cd $(PLAY_BUILD)/installed && ./games/quorva
+
+# The Debian package, built as Debian builds its games (its unit tests run
+# at build time), into $(DEB_BUILD).
+deb: deps
+	@scripts/build-deb.sh $(DEB_BUILD)
+
+# The Windows program, cross-compiled with mingw-w64 (scripts/mingw-deps.sh
+# builds its SDL2 and libpng once, into $(MINGW_DEPS)/prefix).
 build-windows: deps
-	@scripts/mingw-deps.sh $(DEPS)/mingw >/dev/null
+	@scripts/mingw-deps.sh $(MINGW_DEPS) >/dev/null
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
 # The zip a Windows player unzips and plays.
 windows: build-windows
-	@scripts/windows-zip.sh $(WINDOWS_BUILD) $(DEPS)/mingw
-
-play: build
-	cd $(BUILD)/play && ./quorva
+	@scripts/windows-zip.sh $(WINDOWS_BUILD) $(MINGW_DEPS)
 
 test-plain: build
 	ctest --preset default -j $(JOBS)
@@ -65,14 +89,25 @@ test-sanitize: build-sanitize
 test-web: web build
 	@scripts/web-test.sh $(WEB_BUILD) $(BUILD)
 
+# The package built without its own tests (the ordinary build ran them),
+# checked with lintian, and its game run as the menu runs it, in a private
+# root.
+test-deb: build
+	@tests/package/check.sh "$$(scripts/build-deb.sh $(DEB_BUILD) nocheck)" $(BUILD)
+
 # The Windows program under Wine, held against the Linux build's game and
 # pictures.
 test-windows: build-windows build
 	@scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
 
-# All four suites, whatever each gives, and one line of their results last.
+# All five suites, whatever each gives, and one line of their results last.
 test: build build-sanitize web build-windows
-	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
+
+# A release: the Debian package, the Windows zip and the browser site as a
+# tarball, in $(DIST) with their SHA256SUMS.
+dist: deps build-windows web
+	@scripts/dist.sh $(DIST) $(DEB_BUILD) $(WINDOWS_BUILD) $(MINGW_DEPS) $(WEB_BUILD)
 
 # The game's own work on the headless backend; the window's presents, roll
 # and painting at scales 1, 2 and 4 in a virtual X server large enough for
@@ -82,5 +117,7 @@ bench: build
 	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2600x2000x24" $(BUILD)/bench/quorva_bench_window
 	bench/idle_cpu.sh $(BUILD)/app/quorva data $(BUILD)/bench/quorva_bare_window
 
+# Removes the build folders only; a player's jackpot and pictures live
+# elsewhere.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(PLAY_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD) $(DIST)

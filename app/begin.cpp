@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/options.h"
+#include "app/places.h"
 #include "app/png.h"
 #include "app/replay.h"
 #include "platform/platform.h"
@@ -18,14 +21,34 @@ namespace app {
 
 namespace {
 
-// F12: the picture into the working folder as the next quorva-NNNN.png.
+Places places;
+
+// F12: the picture as the next quorva-NNNN.png of the pictures' folder.
 void SaveScreenshot(const std::uint8_t* pixels) {
-  const std::string name = png::SaveScreenshot(pixels);
+  const std::string name = png::SaveScreenshot(pixels, places.pictures);
   if (name.empty())
     std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
   else
     std::printf("Screenshot %s\n", name.c_str());
   std::fflush(stdout);
+}
+
+std::string Advise(std::string_view error, std::string_view module) {
+  return Advice(places, error, module);
+}
+
+// The folders of this run: the current one when it holds the game's data,
+// else the installed game's.
+void ChooseFolders() {
+  std::error_code error;
+  const std::string current = std::filesystem::current_path(error).string();
+  places = ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
+  std::string why;
+  // When it cannot be made, the jackpot's load reports it, with its advice.
+  if (places.installed && !MakeSaveFolder(places.save, why))
+    std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
+  platform::SetFolders(places.data, places.save);
+  platform::SetReportAdvice(Advise);
 }
 
 }  // namespace
@@ -37,9 +60,13 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
+  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) ChooseFolders();
   switch (options.mode) {
     case Options::Mode::kHelp:
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    case Options::Mode::kVersion:
+      std::printf("quorva %s\n", kVersion);
       std::exit(0);
     case Options::Mode::kReplay:
       if (const int status = replay::Start(options, true, why); status != 0) {

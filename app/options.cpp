@@ -6,7 +6,7 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help]\n"
+    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help | --version]\n"
     "\n"
     "  (no option)           play in the window\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
@@ -14,9 +14,12 @@ const char* const kUsage =
     "    --picture OUT.png   and write its last picture to OUT.png\n"
     "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
     "  --help                show this text\n"
+    "  --version             show the game's version\n"
     "\n"
     "The game keeps its jackpot in jackpot.odf of the current folder; F12 in the window saves\n"
     "the picture as quorva-0001.png, quorva-0002.png, ... there.\n";
+
+const char* const kVersion = QUORVA_VERSION;
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why) {
   options = Options{};
@@ -37,6 +40,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     };
     if (arg == "--help" || arg == "-h") {
       options.mode = Options::Mode::kHelp;
+      return true;
+    } else if (arg == "--version") {
+      options.mode = Options::Mode::kVersion;
       return true;
     } else if (arg == "--record" || arg == "--replay") {
       if ((arg == "--record" && replay) || (arg == "--replay" && record)) {

@@ -7,7 +7,7 @@
 namespace app {
 
 struct Options {
-  enum class Mode { kPlay, kRecord, kReplay, kHelp };
+  enum class Mode { kPlay, kRecord, kReplay, kHelp, kVersion };
   Mode mode = Mode::kPlay;
   std::string recording;  // the file of --record or --replay
   std::string picture;    // --picture: the replay's last picture, as PNG
@@ -16,6 +16,8 @@ struct Options {
 
 // The usage text, ending in a line end.
 extern const char* const kUsage;
+// The game's version, such as "1.0.0".
+extern const char* const kVersion;
 
 // Reads argv[1...]; false, with what is wrong, for anything it does not know.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why);

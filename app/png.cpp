@@ -92,11 +92,13 @@ constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 
 void ResetScreenshots() { lastScreenshot = 0; }
 
-std::string SaveScreenshot(const std::uint8_t* pixels) {
+std::string SaveScreenshot(const std::uint8_t* pixels, const std::string& folder) {
   constexpr int kMost = 99'999'999;
   for (int n = lastScreenshot + 1; n <= kMost; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "quorva-%04d.png", n);
+    char file[32];
+    std::snprintf(file, sizeof file, "quorva-%04d.png", n);
+    std::string path = folder.empty() ? std::string(file) : folder + (folder.back() == '/' ? "" : "/") + file;
+    const char* name = path.c_str();
     // Created only if it is not there yet: an old screenshot is never hit.
     const int fd = open(name, kCreateNew, 0666);
     if (fd == -1) {
@@ -119,7 +121,7 @@ std::string SaveScreenshot(const std::uint8_t* pixels) {
       errno = error != 0 ? error : EIO;
       return {};
     }
-    return name;
+    return path;
   }
   errno = EEXIST;
   return {};

@@ -20,9 +20,10 @@ bool WriteScreen(const std::string& path);
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours);
 
 // The screenshot of F12: the picture as the next free quorva-NNNN.png of the
-// working folder, counting on from the last one this run saved and never
-// overwriting a file. Returns the name, or empty (with errno) on failure.
-std::string SaveScreenshot(const std::uint8_t* pixels);
+// folder (empty: the working folder), counting on from the last one this run
+// saved and never overwriting a file. Returns its path, or empty (with errno)
+// on failure.
+std::string SaveScreenshot(const std::uint8_t* pixels, const std::string& folder = {});
 // Starts the numbering again from quorva-0001.png (for tests).
 void ResetScreenshots();
 

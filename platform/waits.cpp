@@ -30,6 +30,7 @@ std::atomic<bool> closeRequested{false};
 double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
 std::function<void(Wait, std::string_view)> waitHook;
 void (*reportHook)(std::string_view) = nullptr;
+std::string (*reportAdvice)(std::string_view, std::string_view) = nullptr;
 bool reportHookCalled = false;
 std::string reportError, reportModule;
 
@@ -149,6 +150,7 @@ void ResetAll() {
   nextFrame = 0.0;
   waitHook = nullptr;
   reportHook = nullptr;
+  reportAdvice = nullptr;
   reportHookCalled = false;
   reportError.clear();
   reportModule.clear();
@@ -287,6 +289,10 @@ void StartBackend() {
 
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
+void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module)) {
+  core::reportAdvice = advice;
+}
+
 void EndProgram(int status) {
   core::SessionEnds(status);
   core::screenOpen = false;
@@ -302,6 +308,11 @@ void Fatal(std::string_view error, std::string_view module) {
   core::reportError = error;
   core::reportModule = module;
   core::ShowReport(error, module);
+  if (core::reportAdvice) {
+    const std::string advice = core::reportAdvice(error, module);
+    if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
+    std::fflush(stderr);
+  }
   if (core::EnsureOpen()) {
     // The report stays until a key goes down or the window is closed.
     core::Present();

@@ -1,23 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and its tests use, when
-# any is missing. Does nothing when all are there.
+# Installs the Debian packages that are missing, and nothing when all are
+# there:
+#
+#   scripts/install-deps.sh play   what building and playing the game need
+#   scripts/install-deps.sh test   that, and what the tests, the fuzzers,
+#                                  the browser build, the package and the
+#                                  Windows program need
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config make
-  libsdl2-dev libx11-dev libfreetype-dev libpng-dev zlib1g-dev
+play=(
+  cmake ninja-build g++ pkg-config make
+  libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev
+)
+tests=(
+  clang libclang-rt-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev  # dpkg-source, for FreeType from its source package
   xvfb xauth xdotool x11-utils imagemagick
   xfonts-75dpi xfonts-100dpi xfonts-base fonts-wine
   emscripten chromium  # the browser build and its tests
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev  # the Windows program
-  wine wine64 openbox zip  # its tests under Wine, in a virtual X server with a window manager
+  # the Debian package, its checks, and its game run in a private root
+  # under a window manager
+  debhelper lintian desktop-file-utils appstream man-db bubblewrap openbox
+  # the Windows program, its zip, and its tests under Wine
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip wine wine64
 )
-# Node.js and npm for the browser tests, as Debian has them, unless the
-# machine has its own.
-command -v node >/dev/null 2>&1 || packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+case ${1:-test} in
+  play) packages=("${play[@]}") ;;
+  test)
+    packages=("${play[@]}" "${tests[@]}")
+    # Node.js and npm for the browser tests, as Debian has them, unless the
+    # machine has its own.
+    command -v node >/dev/null 2>&1 || packages+=(nodejs)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -30,6 +30,7 @@ TEST(Options, EachModeTakesItsFiles) {
       {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
+      {{"--version", "--record"}, Mode::kVersion, "", "", ""},
   };
   for (const auto& c : cases) {
     Options options;

@@ -634,4 +634,32 @@ TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
   EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0);  // it waited for the key
 }
 
+TEST(Report, AdviceFollowsOnStandardErrorOnly) {
+  const std::string report = "Illegal function call in module pfnts\nHit any key to return to system\n";
+  const struct {
+    bool set;
+    const char* module;
+    std::string printed;
+  } cases[] = {
+      {true, "pfnts", report + "quorva: put the font file back\n"},
+      {true, "jackpot", "Illegal function call in module jackpot\nHit any key to return to system\n"},
+      {false, "pfnts", report},  // Reset forgets it
+  };
+  for (const auto& c : cases) {
+    platform::headless::Reset(0.0);
+    if (c.set)
+      platform::SetReportAdvice([](std::string_view, std::string_view module) {
+        return std::string(module == "pfnts" ? "quorva: put the font file back" : "");
+      });
+    ::testing::internal::CaptureStderr();
+    quorva_test::EndOf([&] { platform::Fatal("Illegal function call", c.module); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.module;
+    // The screen shows the report's two lines and nothing below them.
+    int litBelow = 0;
+    for (int y = 60; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) litBelow += platform::GetPixel(x, y) != 0;
+    EXPECT_EQ(litBelow, 0) << c.module;
+  }
+}
+
 }  // namespace

@@ -25,12 +25,19 @@
 #include "platform/desktop_files.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/system.h"
+#include "platform/sdl/window_icon.h"
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
 namespace {
 
 constexpr int kSampleRate = 48000;
+constexpr const char* kWindowClass = "quorva";
 constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
 // Room left on the usable desktop when choosing the starting scale: the
 // title bar needs some height; the width may be used up to the edge.
@@ -69,6 +76,29 @@ int StartingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
+// Runs `open` with standard error sent nowhere: the sound library writes a
+// screenful of its own complaints there when the machine has no sound
+// device, and a game without sound simply plays in silence.
+template <typename Call>
+auto Quietly(Call call) {
+#if defined(__unix__)
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved != -1 && nowhere != -1) dup2(nowhere, STDERR_FILENO);
+  if (nowhere != -1) close(nowhere);
+  const auto result = call();
+  std::fflush(stderr);
+  if (saved != -1) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return result;
+#else
+  return call();
+#endif
+}
+
 void CloseAudio() {
   if (!win.audio) return;
   SDL_ClearQueuedAudio(win.audio);
@@ -80,13 +110,13 @@ void CloseAudio() {
 bool OpenAudio() {
   if (win.audio) return true;
   if (win.audioFailed) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (Quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) == 0) {
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 2048;
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    win.audio = Quietly([&want] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
     if (win.audio) {
       SDL_PauseAudioDevice(win.audio, 0);
       return true;
@@ -280,6 +310,16 @@ void HandleQueued() {
 
 // --- the backend's calls --------------------------------------------------------
 
+// The game's icon, the same picture as the one the desktop shows for it.
+void SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(sdl::kWindowIcon), sdl::kWindowIconSize, sdl::kWindowIconSize, 32,
+      sdl::kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;  // a window without its icon is still the game
+  SDL_SetWindowIcon(win.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 void Start() { WatchSignals(); }
 
 bool Open() {
@@ -289,6 +329,12 @@ bool Open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an idle table may rest the screen
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals are watched by WatchSignals
+#if defined(__unix__)
+  // The window's class is the desktop entry's StartupWMClass, whatever the
+  // program file is called; SDL takes it from its environment only.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     return false;
@@ -304,7 +350,7 @@ bool Open() {
   const int scale = StartingScale();
   win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!win.window || !Surface()) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     if (win.window) SDL_DestroyWindow(win.window);
@@ -312,8 +358,12 @@ bool Open() {
     SDL_Quit();
     return false;
   }
-  win.wakeEvent = SDL_RegisterEvents(1);
+  // Shown only once it has its icon and its least size: a desktop may read
+  // them only when the window first appears.
+  SetIcon();
   SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
+  SDL_ShowWindow(win.window);
+  win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
   ApplyCursor();
   PaintWindow();

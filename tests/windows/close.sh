@@ -5,7 +5,6 @@
 # --end-session makes it): the play is settled at once and counted, so the
 # saved jackpot has grown by 0.01.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 start_wm
 
 card1_quick=(43 93)

@@ -22,10 +22,28 @@ export QUORVA QUORVA_WM
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
-# The case ends with its prefix's Wine: every program of it gone, its server
-# ended, before the X server goes.
-end_wine() {
+# The case ends with its window manager stopped, what the case asked to be
+# undone (CLEANUP, a command) undone, and its prefix's Wine ended: every
+# program of it gone, its server ended, before the X server goes.
+CLEANUP=
+WM_PID=
+end_case() {
+  [ -z "$WM_PID" ] || kill "$WM_PID" 2>/dev/null || true
+  [ -z "$CLEANUP" ] || eval "$CLEANUP" || true
   timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+}
+trap end_case EXIT
+
+# start_wm: the window manager, ended with the case.
+start_wm() {
+  "$QUORVA_WM" >/dev/null 2>&1 &
+  WM_PID=$!
+  local _
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start"
 }
 
 # focus: the game's window gets the keyboard, as a click on its title would

@@ -5,7 +5,6 @@
 # option with status 2 and the usage on standard error, their lines ended as
 # Windows ends them.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 
 headers=$(x86_64-w64-mingw32-objdump -p "$QUORVA_EXE")
 grep -q '^Magic[[:space:]]*020b' <<<"$headers" || fail "not a 64-bit program"

@@ -5,7 +5,6 @@
 # final picture, the same notes at the same times, the same jackpot file, byte
 # for byte, as the Linux game's replay of it.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 
 session="$(dirname "$0")/session-linux.txt"
 for system in windows linux; do

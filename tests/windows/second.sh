@@ -4,7 +4,6 @@
 # waiting its moment for the lock) and ends with status 1 after a key; the
 # first plays on untouched, and its Escape saves its jackpot.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 start_wm
 
 card1_quick=(43 93)

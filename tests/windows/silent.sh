@@ -3,7 +3,6 @@
 # chosen): the notes keep their time in silence, so the start-up's 20 notes
 # of 0.5 s still take 10 s before the Escape typed at once is read.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 start_wm
 unset SDL_AUDIODRIVER
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,winepulse.drv,wineoss.drv="

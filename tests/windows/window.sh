@@ -5,7 +5,6 @@
 # decide it; F12's picture equal to the window; Escape. The recording then
 # replays exactly on Linux: the same picture as F12's, the same jackpot file.
 source "$(dirname "$0")/lib.sh"
-trap end_wine EXIT
 start_wm
 
 card1_quick=(43 93)

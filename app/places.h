@@ -1,0 +1,44 @@
+// Where the game finds its data files and keeps its own: in a folder that
+// holds any of its data files (a panel file, a *.fon font file), that
+// folder, as always; anywhere else, as an installed game, the installed data
+// folder and a save folder of the player's. And, below an error report, the one line that tells a player
+// what to do about it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct Places {
+  bool installed = false;  // the installed data folder, not the current one
+  std::string current;     // the current folder, whole, for messages
+  std::string data;        // the data files' folder; empty: the current one
+  std::string save;        // the jackpot file's folder; empty: the current one
+  std::string pictures;    // where F12 saves; empty: the current folder
+};
+
+// Reads a variable of the environment; null when it is unset.
+using Environment = std::function<const char*(const char*)>;
+
+// The places for a game started in `current` (a whole path). An installed
+// game keeps its jackpot in $XDG_DATA_HOME/quorva, where an unset, empty or
+// relative XDG_DATA_HOME means ~/.local/share, and saves its pictures in the
+// Pictures folder that ~/.config/user-dirs.dirs names (when it is there),
+// else in the home folder.
+Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);
+
+// Whether the folder holds any of the game's data files: a panel file, or a
+// font file (the game takes the first *.fon it finds).
+bool HoldsData(const std::string& folder);
+
+// Makes the save folder and any folder missing above it, each with mode 0700
+// (the player's alone); true when it is there. why: the system's reason.
+bool MakeSaveFolder(const std::string& path, std::string& why);
+
+// The line below an error report, on standard error only, that says what a
+// player can do; empty when there is nothing to add.
+std::string Advice(const Places& places, std::string_view error, std::string_view module);
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this checkout, the way Debian builds its
+# games (debhelper, the debian/ folder), into OUT_DIR:
+#
+#   scripts/build-deb.sh OUT_DIR [nocheck]
+#
+# The sources (every file git knows or would add) are copied to
+# OUT_DIR/quorva-VERSION first, since dpkg-buildpackage writes its results
+# into the folder above the source tree. With nocheck the unit tests are not
+# built or run. Prints the package's path.
+set -euo pipefail
+
+out=$1
+profile=${2:-}
+here=$(cd "$(dirname "$0")/.." && pwd)
+version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+src=$out/quorva-$version
+rm -rf "$src"
+mkdir -p "$src"
+(cd "$here" && git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+  tar --null -T - -cf -) | tar -xf - -C "$src"
+
+options=()
+if [ "$profile" = nocheck ]; then
+  export DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+  options+=(-Pnocheck)
+fi
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)"
+(cd "$src" && dpkg-buildpackage -b -us -uc "${options[@]}") >"$out/build.log" 2>&1 || {
+  tail -n 40 "$out/build.log" >&2
+  echo "build-deb: dpkg-buildpackage failed; the whole log is $out/build.log" >&2
+  exit 1
+}
+rm -rf "$src"
+ls "$out"/quorva_"$version"_*.deb

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The installed game run as the menu runs it, inside an X server with a
+# window manager (run by tests/e2e/xrun.sh): the desktop entry's Exec line in
+# a clean environment, with a home folder that holds no data, from a private
+# root that holds the unpacked package (sandbox.sh). For each case: the
+# table drawn from the installed data files, a quick pick and one play,
+# Escape; the jackpot, from no file (0.00, which the play resets to 1000.00
+# and then raises by 0.01), holds 1000.01 in its one right place and nothing
+# else was written.
+#
+# Besides xrun.sh's E2E_WORK and lib.sh's programs: PACKAGE_ROOT, the
+# unpacked package.
+source "$(dirname "$0")/../e2e/lib.sh"
+: "${PACKAGE_ROOT:?}"
+sandbox=$(dirname "$0")/sandbox.sh
+
+# geometry, as lib.sh's, from the window's absolute place: a window manager
+# that frames the window moves it inside its frame.
+geometry() {
+  local info
+  info=$(xwininfo -id "$GAME_WID")
+  X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+  [ "$SCALE" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
+  PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
+  PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
+}
+
+desktop=$PACKAGE_ROOT/usr/share/applications/quorva.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$exec_line" ] && [ -n "$wm_class" ] || fail "the desktop entry has no Exec or StartupWMClass"
+[ "$exec_line" = /usr/games/quorva ] || fail "the desktop entry runs '$exec_line'"
+
+step "a window manager"
+mkdir -p "$E2E_WORK/wm-home"
+HOME=$E2E_WORK/wm-home openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# The table as the headless game draws it from the installed data, with no
+# jackpot file.
+rest=$(expect rest "$PACKAGE_ROOT/usr/share/games/quorva")
+
+# A desktop session's own folder for its programs' sockets and such.
+runtime=$E2E_WORK/runtime
+mkdir -p -m 0700 "$runtime"
+
+# play_once NAME FOLDER [VARIABLE=VALUE...]: the game started in FOLDER from
+# the Exec line, in a clean environment as a desktop session gives it (with
+# the variables given); the table, a quick pick of card 1, a play, Escape.
+play_once() {
+  local name=$1 dir=$2
+  shift 2
+  GAME_LOG=$E2E_WORK/$name
+  (cd "$dir" && exec env -i HOME="$home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+    XDG_RUNTIME_DIR="$runtime" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "$@" \
+    "$sandbox" "$PACKAGE_ROOT" "$E2E_WORK" -- sh -c "exec $exec_line") \
+    >"$GAME_LOG.out" 2>"$GAME_LOG.err" &
+  GAME_PID=$!
+  GAME_WID=
+  local deadline=$((SECONDS + 30))
+  while [ -z "$GAME_WID" ]; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the game ended before its window appeared"
+    [ $SECONDS -lt $deadline ] || fail "$name: no window of the class $wm_class after 30 s"
+    GAME_WID=$(xdotool search --onlyvisible --classname "^$wm_class\$" 2>/dev/null | head -n 1 || true)
+    sleep 0.1
+  done
+  WINDOW_AT=$(now_us)
+  geometry
+  xprop -id "$GAME_WID" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ||
+    fail "$name: the window's class is $(xprop -id "$GAME_WID" WM_CLASS)"
+  xprop -id "$GAME_WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$name: the window has no icon"
+  wait_startup
+  step "$name: the table"
+  wait_picture "$rest" 10
+  cp "$E2E_WORK/last.png" "$E2E_WORK/$name-table.png"
+  step "$name: a quick pick and a play"
+  press 43 93
+  six_picks() { [ "$("$QUORVA_PNGCMP" --labels 1 14 "$E2E_WORK/last.png" | wc -w)" -eq 6 ]; }
+  wait_until 30 "six picks on card 1" six_picks
+  press 558 437
+  # Over when the winnings are written (in green, colour 2) and the Play
+  # button is raised again as it rests.
+  play_over() {
+    [ "$(differs "$rest" "$E2E_WORK/last.png" 505 415 613 462)" = 0 ] &&
+      [ "$(count 2 "$E2E_WORK/last.png" 518 129 602 149)" -gt 0 ]
+  }
+  wait_until 60 "the end of the play" play_over
+  cp "$E2E_WORK/last.png" "$E2E_WORK/$name-played.png"
+  type_key Escape
+  wait_exit 0 10
+  [ ! -s "$GAME_LOG.err" ] || fail "$name: the game wrote to standard error: $(cat "$GAME_LOG.err")"
+  [ ! -s "$GAME_LOG.out" ] || fail "$name: the game wrote to standard output: $(cat "$GAME_LOG.out")"
+}
+
+# written FOLDER: every file and folder under FOLDER, one a line.
+written() { (cd "$1" && find . -mindepth 1 | sort); }
+
+# expect_jackpot FILE
+expect_jackpot() {
+  [ -f "$1" ] || fail "no $1"
+  [ "$(jackpot_units "$1")" = 10000100 ] || fail "$1 holds $(jackpot_units "$1") units, not 1000.01"
+}
+
+step "from the menu: the jackpot in ~/.local/share/quorva"
+home=$E2E_WORK/home-menu
+mkdir -p "$home"
+play_once menu "$home"
+expect_jackpot "$home/.local/share/quorva/jackpot.odf"
+[ "$(stat -c %a "$home/.local/share/quorva")" = 700 ] || fail "~/.local/share/quorva has mode $(stat -c %a "$home/.local/share/quorva")"
+[ "$(written "$home")" = "$(printf './.local\n./.local/share\n./.local/share/quorva\n./.local/share/quorva/jackpot.odf')" ] ||
+  fail "the home folder holds $(written "$home")"
+
+step "with XDG_DATA_HOME: the jackpot in \$XDG_DATA_HOME/quorva"
+home=$E2E_WORK/home-xdg
+mkdir -p "$home/data"
+play_once xdg "$home" XDG_DATA_HOME="$home/data"
+expect_jackpot "$home/data/quorva/jackpot.odf"
+[ "$(written "$home")" = "$(printf './data\n./data/quorva\n./data/quorva/jackpot.odf')" ] ||
+  fail "the home folder holds $(written "$home")"
+
+step "in a folder of data files: the jackpot there, nothing in the home folder"
+home=$E2E_WORK/home-folder
+mkdir -p "$home"
+game_dir=$(folder data-folder "${DATA_FILES[@]}")
+play_once folder "$game_dir"
+expect_jackpot "$game_dir/jackpot.odf"
+[ -z "$(written "$home")" ] || fail "the home folder holds $(written "$home")"
+[ "$(written "$game_dir" | wc -l)" = 5 ] || fail "the data folder holds $(written "$game_dir")"

@@ -1,0 +1,188 @@
+// Where the game finds its data and keeps its files, and the advice below an
+// error report, on folders the tests make.
+#include "app/places.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr const char* kInstalled = "/usr/share/games/quorva";
+
+void Touch(const fs::path& path, const std::string& bytes = {}) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An environment of the variables given, nothing else.
+app::Environment Env(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> const char* {
+    const auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+}
+
+int Mode(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST(Places, MendNoJackpotWithoutDataInstalledOutsideAFolderOfData) {
+  const struct {
+    std::vector<std::string> files;
+    bool installed;
+  } cases[] = {
+      {{}, true},
+      {{"jackpot.odf", "notes.txt", "quorva-0001.png"}, true},  // nothing of the data
+      {{"tern.scr"}, false},
+      {{"terntwo.scr"}, false},
+      {{"quorva.fon"}, false},  // the missing panels are reported there, as always
+      {{"OTHER.FON"}, false},   // the game takes any font file
+  };
+  for (const auto& c : cases) {
+    quorva_test::TempFolder folder;
+    for (const auto& f : c.files) Touch(folder.path() / f);
+    const app::Places places =
+        app::ChoosePlaces(folder.path().string(), kInstalled, Env({{"HOME", "/home/player"}}));
+    const std::string what = c.files.empty() ? "an empty folder" : c.files[0];
+    EXPECT_EQ(places.installed, c.installed) << what;
+    EXPECT_EQ(places.current, folder.path().string());
+    if (c.installed) {
+      EXPECT_EQ(places.data, kInstalled) << what;
+      EXPECT_EQ(places.save, "/home/player/.local/share/quorva") << what;
+      EXPECT_EQ(places.pictures, "/home/player") << what;
+    } else {
+      // Everything in the current folder, as always.
+      EXPECT_EQ(places.data, "") << what;
+      EXPECT_EQ(places.save, "") << what;
+      EXPECT_EQ(places.pictures, "") << what;
+    }
+  }
+}
+
+TEST(Places, SaveFolderFollowsAnAbsoluteXdgDataHome) {
+  quorva_test::TempFolder folder;  // holds no data
+  const struct {
+    std::map<std::string, std::string> env;
+    const char* save;
+  } cases[] = {
+      {{{"HOME", "/home/p"}}, "/home/p/.local/share/quorva"},
+      {{{"HOME", "/home/p"}, {"XDG_DATA_HOME", ""}}, "/home/p/.local/share/quorva"},
+      {{{"HOME", "/home/p"}, {"XDG_DATA_HOME", "data"}}, "/home/p/.local/share/quorva"},
+      {{{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/srv/games/"}}, "/srv/games/quorva"},
+      {{{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/d"}}, "/d/quorva"},
+  };
+  for (const auto& c : cases) {
+    const auto it = c.env.find("XDG_DATA_HOME");
+    EXPECT_EQ(app::ChoosePlaces(folder.path().string(), kInstalled, Env(c.env)).save, c.save)
+        << "XDG_DATA_HOME " << (it == c.env.end() ? "unset" : "'" + it->second + "'");
+  }
+}
+
+TEST(Places, PicturesGoToThePicturesFolderWhenThereIsOne) {
+  quorva_test::TempFolder folder;
+  const fs::path home = folder.path() / "home";
+  const fs::path config = folder.path() / "config";
+  fs::create_directories(home / "Bilder");
+  const struct {
+    const char* dirs;  // user-dirs.dirs in the config folder; null: none
+    fs::path pictures;
+  } cases[] = {
+      {nullptr, home},
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home / "Bilder"},
+      {"XDG_PICTURES_DIR=\"$HOME/Missing\"\n", home},  // not there: the home folder
+      {"XDG_PICTURES_DIR=\"relative\"\n", home},
+  };
+  fs::create_directories(folder.path() / "play");
+  for (const auto& c : cases) {
+    fs::remove_all(config);
+    if (c.dirs) Touch(config / "user-dirs.dirs", c.dirs);
+    const app::Places places = app::ChoosePlaces(
+        (folder.path() / "play").string(), kInstalled,
+        Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", config.string()}}));
+    EXPECT_EQ(places.pictures, c.pictures.string()) << (c.dirs ? c.dirs : "no user-dirs.dirs");
+  }
+}
+
+TEST(Places, SaveFolderIsMadeForThePlayerAlone) {
+  quorva_test::TempFolder folder;
+  fs::create_directories(folder.path() / "home");
+  fs::permissions(folder.path() / "home", fs::perms(0755));
+  const fs::path save = folder.path() / "home/.local/share/quorva";
+  std::string why;
+  ASSERT_TRUE(app::MakeSaveFolder(save.string(), why)) << why;
+  EXPECT_EQ(Mode(folder.path() / "home/.local"), 0700);
+  EXPECT_EQ(Mode(folder.path() / "home/.local/share"), 0700);
+  EXPECT_EQ(Mode(save), 0700);
+  EXPECT_EQ(Mode(folder.path() / "home"), 0755) << "a folder that was there is left as it was";
+  // Again: it is there.
+  EXPECT_TRUE(app::MakeSaveFolder(save.string(), why)) << why;
+  // A file where the folder should be.
+  Touch(folder.path() / "file");
+  EXPECT_FALSE(app::MakeSaveFolder((folder.path() / "file/quorva").string(), why));
+  EXPECT_THAT(why, HasSubstr("file"));
+}
+
+TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
+  quorva_test::TempFolder folder;
+  const fs::path data = folder.path() / "data";
+  fs::create_directories(data);
+  for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+    fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
+  const std::string current = (folder.path() / "home").string();
+  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p"};
+  const app::Places here{false, data.string(), "", "", ""};
+
+  const struct {
+    const char* what;
+    void (*spoil)(const fs::path& data);
+    const app::Places* places;
+    const char* error;
+    const char* module;
+    std::vector<std::string> says;  // empty: no advice
+  } cases[] = {
+      {"a missing panel, installed", [](const fs::path& d) { fs::remove(d / "ternone.scr"); }, &installed,
+       "File not found", "ternscrn", {"ternone.scr is missing", data.string(), current}},
+      {"a missing panel, in the folder", [](const fs::path& d) { fs::remove(d / "tern.scr"); }, &here,
+       "File not found", "ternscrn", {"tern.scr is missing", "looked in " + data.string()}},
+      {"a damaged panel", [](const fs::path& d) { Touch(d / "terntwo.scr", "\xFD\1\2"); }, &installed,
+       "Bad file mode", "ternscrn", {(data / "terntwo.scr").string() + " is not a panel image"}},
+      {"no font file", [](const fs::path& d) { fs::remove(d / "quorva.fon"); }, &installed,
+       "Illegal function call", "pfnts", {"*.fon", data.string(), current}},
+      {"the lock of another game", nullptr, &installed, "Permission denied", "jackpot",
+       {"another game is using the jackpot file /home/p/.local/share/quorva/jackpot.odf"}},
+      {"the lock, in the folder", nullptr, &here, "Permission denied", "jackpot",
+       {"another game is using the jackpot file " + data.string() + "/jackpot.odf"}},
+      {"an overflow", nullptr, &installed, "Overflow", "quorva", {}},
+      {"panels that read well", nullptr, &installed, "Out of memory", "ternscrn", {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+      fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name,
+                    fs::copy_options::overwrite_existing);
+    if (c.spoil) c.spoil(data);
+    const std::string advice = app::Advice(*c.places, c.error, c.module);
+    if (c.says.empty()) {
+      EXPECT_EQ(advice, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(advice.rfind("quorva: ", 0), 0u) << c.what << ": " << advice;
+    EXPECT_EQ(advice.find('\n'), std::string::npos) << c.what << ": one line";
+    for (const auto& part : c.says) EXPECT_THAT(advice, HasSubstr(part)) << c.what;
+  }
+}
+
+}  // namespace
