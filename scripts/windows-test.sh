@@ -45,6 +45,7 @@ out="$windows/test-output"
 rm -rf "$out"
 mkdir -p "$out"
 export QUORVA_EXE="$windows/app/quorva.exe" QUORVA_NATIVE="$build/app/quorva" \
+       QUORVA_FILES_CHECK="$windows/tests/windows/quorva_files_check.exe" \
        QUORVA_SNAP="$build/tests/quorva_snap" QUORVA_PNGCMP="$build/tests/quorva_pngcmp" \
        QUORVA_WMCLOSE="$build/tests/quorva_wmclose" QUORVA_TONES="$build/tests/quorva_tones" \
        QUORVA_DATA="$root/data" QUORVA_SOURCE="$root" SDL_AUDIODRIVER=dummy
