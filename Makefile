@@ -7,8 +7,9 @@
 #               program under Wine
 JOBS ?= $(shell nproc)
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
-# "web" and "play". Dependencies built from source (FreeType's source
-# package) are shared by them in build-deps/.
+# "web", "play" and "windows". Dependencies built from source (FreeType's
+# source package; SDL2 and libpng for Windows) are shared by them in
+# build-deps/.
 BUILD = build
 SANITIZE_BUILD = build-sanitize
 WEB_BUILD = build-web

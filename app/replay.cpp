@@ -1,4 +1,4 @@
-// The replay: the headless machine answering from a recording.
+// The replay: the headless backend answering from a recording.
 #include "app/replay.h"
 
 #include <cerrno>
@@ -76,14 +76,14 @@ void PutBack(const std::string& path, const Snapshot& s) {
 bool WriteNotes(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), platform::recording::kWriteMode);
   if (!f) return false;
-  for (const platform::headless::Note& n : platform::headless::Notes())
+  for (const platform::headless::SoundedNote& n : platform::headless::Notes())
     std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);
   return std::fclose(f) == 0;
 }
 
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
-  if (platform::core::ReplayParted()) {
+  if (platform::core::ReplayDiverged()) {
     for (const auto& [path, snapshot] : before) PutBack(path, snapshot);
   } else {
     if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
@@ -116,7 +116,7 @@ int Start(const Options& options, bool exit, std::string& why) {
   std::string reason;
   if (!platform::recording::Read(text, recording, reason)) {
     why = options.recording + ": " + reason;
-    return platform::core::kReplayParted;
+    return platform::core::kReplayDiverged;
   }
   if (recording.truncated)
     std::fprintf(stderr, "quorva: %s: line %d is not whole; the replay ends before it\n",

@@ -14,5 +14,6 @@ if(QUORVA_SDL)
 
   # The window's presents and roll at scales 1, 2 and 4 (in an X server).
   quorva_executable(quorva_bench_window ${CMAKE_CURRENT_SOURCE_DIR}/bench_window.cpp)
-  target_link_libraries(quorva_bench_window PRIVATE quorva_game quorva_sdl benchmark::benchmark)
+  target_link_libraries(quorva_bench_window PRIVATE quorva_game quorva_sdl quorva_platform_internals
+                        benchmark::benchmark)
 endif()

@@ -1,5 +1,5 @@
 // What a replay costs: `quorva --replay` of a recorded session of 100 plays,
-// the whole program from its start to its end, on the headless machine.
+// the whole program from its start to its end, on the headless backend.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPlays = 100;
 
-// Records, on the headless machine in `folder`, a quick pick on card 1 and
+// Records, on the headless backend in `folder`, a quick pick on card 1 and
 // then kPlays plays, 30 s apart, and Escape.
 void RecordSession(const fs::path& folder) {
   fs::current_path(folder);
@@ -64,7 +64,7 @@ void BM_Replay100Plays(benchmark::State& state) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the replay parted from its recording");
+      state.SkipWithError("the replay diverged from its recording");
       break;
     }
   }

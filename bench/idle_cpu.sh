@@ -2,7 +2,7 @@
 # idle_cpu.sh [QUORVA [DATA_DIR [BARE_WINDOW]]]: what the game costs while it
 # waits at the resting table, beside a bare SDL window waiting for events.
 #
-# Starts the game (build/game/quorva unless given) in a virtual X server, in
+# Starts the game (build/app/quorva unless given) in a virtual X server, in
 # a folder of its own holding the data files (data/ unless given), waits for
 # the start-up notes to end and the sound device to close after them, starts
 # the bare window (build/bench/quorva_bare_window unless given), then lets
@@ -16,7 +16,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-quorva=$(realpath "${1:-$root/build/game/quorva}")
+quorva=$(realpath "${1:-$root/build/app/quorva}")
 data=$(realpath "${2:-$root/data}")
 bare=$(realpath "${3:-$root/build/bench/quorva_bare_window}")
 idle_seconds=10

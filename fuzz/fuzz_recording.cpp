@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case rec::Kind::kPress: Require(player.Presses() == line.a); break;
       case rec::Kind::kKey: Require(player.Key() == line.a); break;
-      case rec::Kind::kCheck: player.Check(line.standing); break;
-      case rec::Kind::kEnd: player.End(line.standing.picture); break;
+      case rec::Kind::kCheck: player.Check(line.checkpoint); break;
+      case rec::Kind::kEnd: player.End(line.checkpoint.picture); break;
       case rec::Kind::kClose: Require(player.CloseAt(line.a)); break;
     }
     Require(!player.Failed());

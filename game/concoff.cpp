@@ -9,13 +9,15 @@
 
 namespace quorva {
 
+using namespace platform::colours;
+
 namespace {
 
 using layout::Button;
 using layout::Point;
 
-constexpr int kRaisedCaption = 14;
-constexpr int kPressedCaption = 6;
+constexpr int kRaisedCaption = kYellow;
+constexpr int kPressedCaption = kBrown;
 
 void Caption(Point p, int colour, const char* text) {
   present::DrawFontText(p.x, p.y, layout::captionFont, colour, text);
@@ -23,16 +25,16 @@ void Caption(Point p, int colour, const char* text) {
 
 void PaintRaised(int card, Button button) {
   const layout::ButtonBoxes& b = layout::cardButtons[card][button];
-  Fill(b.outer, 7);
-  Fill(b.raisedInner, 0);
-  Fill(b.raisedFace, 8);
+  Fill(b.outer, kLightGrey);
+  Fill(b.raisedInner, kBlack);
+  Fill(b.raisedFace, kDarkGrey);
 }
 
 void PaintPressed(int card, Button button) {
   const layout::ButtonBoxes& b = layout::cardButtons[card][button];
-  Fill(b.outer, 0);
-  Fill(b.pressedInner, 7);
-  Fill(b.pressedFace, 8);
+  Fill(b.outer, kBlack);
+  Fill(b.pressedInner, kLightGrey);
+  Fill(b.pressedFace, kDarkGrey);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void DrawCardControls(int card, int state) {
   if (on)
     Caption(c.on, colour, "On");
   else
-    Caption(c.off, 0, "Off");
+    Caption(c.off, kBlack, "Off");
 }
 
 void ToggleCard(int card) {
@@ -70,7 +72,7 @@ void ToggleCard(int card) {
   if (cardOn[card] == 0) {
     for (int slot = 1; slot <= 6; ++slot) {
       const int n = picks[card][slot];
-      if (n > 0) AnimateSpot(card, n, 0);
+      if (n > 0) AnimateSpot(card, n, kBlack);
     }
     for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
   }

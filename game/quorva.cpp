@@ -10,15 +10,17 @@
 
 namespace quorva {
 
+using namespace platform::colours;
+
 namespace {
 
 using layout::captionFont;
 using layout::messageFont;
 
-void FillBand() { Fill(layout::messageBand, 1); }
-void FillBankBox() { Fill(layout::bankBox, 0); }
-void FillBetBox() { Fill(layout::betBox, 0); }
-void FillWinningsBox() { Fill(layout::winningsBox, 0); }
+void FillBand() { Fill(layout::messageBand, kBlue); }
+void FillBankBox() { Fill(layout::bankBox, kBlack); }
+void FillBetBox() { Fill(layout::betBox, kBlack); }
+void FillWinningsBox() { Fill(layout::winningsBox, kBlack); }
 
 void Write(layout::Point at, int font, int colour, std::string_view text) {
   present::DrawFontText(at.x, at.y, font, colour, text);
@@ -55,14 +57,14 @@ constexpr Money kPrizes[6] = {Money::Cents(0),   Money::Cents(0),   Money::Cents
 constexpr Money kJackpotReset = Money::Cents(100000);
 constexpr Money kJackpotIncrement = Money::Cents(1);
 
-// The balls of the last play, kept for the standing told after it.
+// The balls of the last play, kept for the checkpoint told after it.
 int lastDraw[6];
 constexpr int kNoBalls[6] = {};
 
 // Tells the platform where the game stands: after start-up (no balls) and
 // after every accepted play.
-void TellStanding(const int (&balls)[6]) {
-  platform::TellStanding(balls, bank.units, winnings.units, jackpot.units);
+void TellCheckpoint(const int (&balls)[6]) {
+  platform::TellCheckpoint(balls, bank.units, winnings.units, jackpot.units);
 }
 
 void Play(int) { RunPlay(); }
@@ -121,9 +123,9 @@ void StartGame() {
   LoadJackpot();
   platform::OpenScreen();
   bank = Money::Cents(10000);
-  for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, 0, 0, 0);
+  for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, kBlack, kBlack, kBlack);
   present::LoadPanels();
-  WriteJackpot(2);
+  WriteJackpot(kGreen);
   cardOn[1] = -1;
   cardOn[2] = cardOn[3] = cardOn[4] = 0;
   // Emulate this. QuirkStartUpNotes: each card's controls play their notes,
@@ -138,7 +140,7 @@ void StartGame() {
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);
-  TellStanding(kNoBalls);
+  TellCheckpoint(kNoBalls);
 }
 
 bool MainLoopTurn() {
@@ -183,9 +185,9 @@ void HitTestSpots() {
       if (spotX[2 * k - 1] <= mouseX && mouseX <= spotX[2 * k] && spotY[2 * k - 1] <= mouseY &&
           mouseY <= spotY[2 * k]) {
         platform::PlayNotes("d");
-        DrawSpot(card, number, 0, 7, 8);
+        DrawSpot(card, number, kBlack, kLightGrey, kDarkGrey);
         platform::Pause(1);
-        DrawSpot(card, number, 7, 0, 8);
+        DrawSpot(card, number, kLightGrey, kBlack, kDarkGrey);
         platform::PlayNotes("e");
         TogglePick(card, number);
       }
@@ -198,7 +200,7 @@ void TogglePick(int card, int number) {
   for (int slot = 1; slot <= 6; ++slot) {
     if (picks[card][slot] == number) {
       picks[card][slot] = 0;
-      DrawSpotLabel(card, number, 0);
+      DrawSpotLabel(card, number, kBlack);
       return;
     }
   }
@@ -208,14 +210,14 @@ void TogglePick(int card, int number) {
   if (full) {
     FillBand();
     // Emulate this. QuirkAllready: the message as the players knew it.
-    WriteMessage(layout::spotsFullText, 14, "Six Spots Allready Selected !");
-    DrawSpotLabel(card, number, 0);
+    WriteMessage(layout::spotsFullText, kYellow, "Six Spots Allready Selected !");
+    DrawSpotLabel(card, number, kBlack);
     return;
   }
   for (int slot = 1; slot <= 6; ++slot) {
     if (picks[card][slot] == 0) {
       picks[card][slot] = static_cast<std::int16_t>(number);
-      DrawSpotLabel(card, number, 14);
+      DrawSpotLabel(card, number, kYellow);
       return;
     }
   }
@@ -231,7 +233,7 @@ void UpdateBet() {
   for (int card = 1; card <= 4; ++card)
     if (cardOn[card] == -1) ++on;
   bet = Money::Cents(50 * on);
-  Write(layout::betText, captionFont, 4, kBetTexts[on]);
+  Write(layout::betText, captionFont, kRed, kBetTexts[on]);
 }
 
 // --- quick pick and wipe --------------------------------------------------------
@@ -239,7 +241,7 @@ void UpdateBet() {
 void QuickPick(int card) {
   for (int slot = 1; slot <= 6; ++slot) {
     const int n = picks[card][slot];
-    if (n > 0) AnimateSpot(card, n, 0);
+    if (n > 0) AnimateSpot(card, n, kBlack);
     platform::PlayNotes(pickNotes[slot]);
   }
   for (int slot = 1; slot <= 6; ++slot) {
@@ -263,7 +265,7 @@ void QuickPick(int card) {
         for (int other = 1; other <= 6; ++other)
           if (other != slot && picks[card][other] == n) duplicate = true;
     } while (duplicate);
-    AnimateSpot(card, n, 14);
+    AnimateSpot(card, n, kYellow);
     platform::PlayNotes(pickNotes[slot]);
   }
 }
@@ -274,7 +276,7 @@ void WipeCard(int card) {
     const int n = picks[card][slot];
     if (n > 0) {
       platform::PlayNotes(notes[slot]);
-      AnimateSpot(card, n, 0);
+      AnimateSpot(card, n, kBlack);
     }
   }
   for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
@@ -288,19 +290,19 @@ namespace {
 void DrawPlayButton(int outer, const layout::Box& inner, int innerColour, const layout::Box& face) {
   Fill(layout::playButton.outer, outer);
   Fill(inner, innerColour);
-  Fill(face, 8);
-  Write(layout::playCaption, captionFont, 0, "Play");
-  Write(layout::quorvaCaption, captionFont, 0, "Quorva");
+  Fill(face, kDarkGrey);
+  Write(layout::playCaption, captionFont, kBlack, "Play");
+  Write(layout::quorvaCaption, captionFont, kBlack, "Quorva");
 }
 
 }  // namespace
 
 void DrawPlayButtonPressed() {
-  DrawPlayButton(0, layout::playButton.pressedInner, 7, layout::playButton.pressedFace);
+  DrawPlayButton(kBlack, layout::playButton.pressedInner, kLightGrey, layout::playButton.pressedFace);
 }
 
 void DrawPlayButtonRaised() {
-  DrawPlayButton(7, layout::playButton.raisedInner, 0, layout::playButton.raisedFace);
+  DrawPlayButton(kLightGrey, layout::playButton.raisedInner, kBlack, layout::playButton.raisedFace);
 }
 
 void RunPlay() {
@@ -312,7 +314,7 @@ void RunPlay() {
     for (int slot = 1; slot <= 6; ++slot) {
       if (picks[card][slot] == 0) {
         FillBand();
-        WriteMessage(layout::messageText, 14, "A Card Is On Must Have Six Spots");
+        WriteMessage(layout::messageText, kYellow, "A Card Is On Must Have Six Spots");
         // Emulate this. QuirkCursorShownTwice: shown here and again at the
         // end; the second show does nothing.
         platform::ShowCursor();
@@ -327,7 +329,7 @@ void RunPlay() {
       if (cardOn[card] == -1) anyOn = true;
     if (!anyOn) {
       FillBand();
-      WriteMessage(layout::messageText, 14, "One Card Must Remain On !!");
+      WriteMessage(layout::messageText, kYellow, "One Card Must Remain On !!");
       refused = true;
     }
   }
@@ -343,9 +345,9 @@ void RunPlay() {
     FillBankBox();
     bank += winnings;
     WriteBank();
-    // Told before the play is saved: a replay that parts from its recording
+    // Told before the play is saved: a replay that diverges from its recording
     // here writes nothing over the jackpot file.
-    TellStanding(lastDraw);
+    TellCheckpoint(lastDraw);
     // MendSaveAfterPlay: every accepted play is kept at once, so however the
     // session ends it loses at most the play in progress.
     SaveJackpot();
@@ -362,18 +364,18 @@ void DrawBalls() {
     // Roll in from the right.
     for (float b = 1; b <= static_cast<float>(layout::rollFrom - restX); b += layout::rollStep) {
       const int x = layout::rollFrom - static_cast<int>(b);
-      platform::DrawCircle(x, ballY, ballRadius, 0);
-      platform::FloodFill(x, ballY, 0, 0);
+      platform::DrawCircle(x, ballY, ballRadius, kBlack);
+      platform::FloodFill(x, ballY, kBlack, kBlack);
       // MendRollOneFrameAPosition: every position stays on the screen for one
       // display frame; drawn back to back the roll was invisible.
       platform::ShowFrame();
       // Emulate this. QuirkBallFillBoundedByBand: the disc is removed by a
       // fill bounded only by the band's colour; the panels keep that colour
       // round the band.
-      platform::FloodFill(x, ballY, 1, 1);
+      platform::FloodFill(x, ballY, kBlue, kBlue);
     }
-    platform::DrawCircle(restX, ballY, ballRadius, 0);
-    platform::FloodFill(restX, layout::ballFillY, 0, 0);
+    platform::DrawCircle(restX, ballY, ballRadius, kBlack);
+    platform::FloodFill(restX, layout::ballFillY, kBlack, kBlack);
 
     int n;
     bool duplicate;
@@ -392,14 +394,14 @@ void DrawBalls() {
     } while (duplicate);
 
     const int numberX = restX - (n < 10 ? layout::ballOneDigitBack : layout::ballTwoDigitsBack);
-    present::DrawFontText(numberX, layout::ballNumberY, messageFont, 4, NumberText(n));
+    present::DrawFontText(numberX, layout::ballNumberY, messageFont, kRed, NumberText(n));
 
     for (int k = 1; k <= 4; ++k) {
       if (cardOn[k] != -1 || !Holds(k, n)) continue;
-      DrawSpot(k, n, 0, 7, 2);
+      DrawSpot(k, n, kBlack, kLightGrey, kGreen);
       platform::Pause(1);
-      DrawSpot(k, n, 7, 0, 4);
-      DrawSpotLabel(k, n, 14);
+      DrawSpot(k, n, kLightGrey, kBlack, kRed);
+      DrawSpotLabel(k, n, kYellow);
     }
     platform::PlayNotes(pickNotes[i]);
   }
@@ -410,10 +412,10 @@ void DrawBalls() {
     const int n = drawn[i];
     for (int k = 1; k <= 4; ++k) {
       if (cardOn[k] != -1 || !Holds(k, n)) continue;
-      DrawSpot(k, n, 0, 7, 2);
+      DrawSpot(k, n, kBlack, kLightGrey, kGreen);
       platform::Pause(1);
-      DrawSpot(k, n, 7, 0, 8);
-      DrawSpotLabel(k, n, 14);
+      DrawSpot(k, n, kLightGrey, kBlack, kDarkGrey);
+      DrawSpotLabel(k, n, kYellow);
     }
     platform::PlayNotes(kReplayNotes[i]);
   }
@@ -438,16 +440,16 @@ void PayWinnings() {
   // size is paid to the last unit.
   winnings = prize[1] + prize[2] + prize[3] + prize[4];
   if (winnings > Money{})
-    WriteMessage(layout::messageText, 2, "Total Won   $" + NumberText(winnings) + "             WOW !");
+    WriteMessage(layout::messageText, kGreen, "Total Won   $" + NumberText(winnings) + "             WOW !");
   else
-    WriteMessage(layout::messageText, 4, "Ooooh!      Not Again    OOPS!");
-  Write(layout::winningsText, captionFont, 2, "  $ " + NumberText(winnings));
-  WriteJackpot(0);
+    WriteMessage(layout::messageText, kRed, "Ooooh!      Not Again    OOPS!");
+  Write(layout::winningsText, captionFont, kGreen, "  $ " + NumberText(winnings));
+  WriteJackpot(kBlack);
   // Emulate this. QuirkJackpotResetByAmount: the winnings, not six matches,
   // decide the reset.
   if (winnings >= jackpot) jackpot = kJackpotReset;
   jackpot += kJackpotIncrement;
-  WriteJackpot(2);
+  WriteJackpot(kGreen);
 }
 
 }  // namespace quorva

@@ -9,6 +9,8 @@
 
 namespace quorva {
 
+using namespace platform::colours;
+
 void DrawSpot(int card, int number, int outer, int edge, int face) {
   const int k = 25 * (card - 1) + number;
   const int row = (number - 1) / 5 + 1;
@@ -42,9 +44,9 @@ void DrawSpotLabel(int card, int number, int colour) {
 }
 
 void AnimateSpot(int card, int number, int labelColour) {
-  DrawSpot(card, number, 0, 7, 8);
+  DrawSpot(card, number, kPressed[0], kPressed[1], kPressed[2]);
   platform::Pause(1);
-  DrawSpot(card, number, 7, 0, 8);
+  DrawSpot(card, number, kRaised[0], kRaised[1], kRaised[2]);
   DrawSpotLabel(card, number, labelColour);
 }
 

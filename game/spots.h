@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace quorva {
 
 // Bounds of every spot, indexed from 1: spot k's left and right edges at
@@ -25,7 +27,9 @@ void DrawSpotLabel(int card, int number, int colour);
 void AnimateSpot(int card, int number, int labelColour);
 
 // The colour sets of the spot's two ordinary looks.
-inline constexpr int kRaised[3] = {7, 0, 8};
-inline constexpr int kPressed[3] = {0, 7, 8};
+inline constexpr int kRaised[3] = {platform::colours::kLightGrey, platform::colours::kBlack,
+                                   platform::colours::kDarkGrey};
+inline constexpr int kPressed[3] = {platform::colours::kBlack, platform::colours::kLightGrey,
+                                    platform::colours::kDarkGrey};
 
 }  // namespace quorva

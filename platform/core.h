@@ -1,7 +1,12 @@
 // What every backend shares and what a backend calls to hand over its input.
-// Only the platform's own sources include this; the game sees platform.h
-// alone.
+// Only the platform's own sources include this (and the tests and benchmarks
+// of its insides): their targets link quorva_platform_internals. The game,
+// present/ and the program's shell see platform.h alone.
 #pragma once
+
+#ifndef QUORVA_PLATFORM_INTERNALS
+#error "platform/core.h is the platform's own; include platform/platform.h"
+#endif
 
 #include <cstdint>
 #include <functional>

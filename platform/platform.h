@@ -1,18 +1,30 @@
 // The services the game takes from its machine: a 640 x 480 screen of 16
-// colours, notes, the clock, random numbers, the keyboard and the mouse.
+// colours, notes, the clock, random numbers, the keyboard, the mouse and
+// files.
+//
+// Words: the machine is what the game runs on (a desktop with a window, a
+// browser's page, no screen at all for the tests); a backend is the table of
+// calls that serves the game on one machine (platform/sdl, platform/web,
+// platform/headless); core is what every backend shares.
 //
 // This is the only header of the platform that the game includes. Everything
 // that is the same on every machine is written once, in platform/core: the
 // framebuffer and its raster operations, the key buffer, the press counter
 // and the mouse position, the cursor counter, the generator, the error
-// report, and every wait of the game (PlayNotes, Pause, ShowFrame, the idle
-// wait inside ReadMouse, the report's key wait). A backend supplies only
+// report, every wait of the game (PlayNotes, Pause, ShowFrame, the idle
+// wait inside ReadMouse, the report's key wait), and the file calls over the
+// backend's Files table with the two folders. A backend supplies only
 // what the machine must, as the table of calls in `Backend` below, and hands
 // its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
 // RequestClose). A machine with a window and sound finds the rest in core
 // too: FitWindow and MoveMouseInWindow place the picture in its window,
 // PaintScaled converts and scales the changed rectangle into 32-bit pixels,
 // NoteSamples makes the notes' samples.
+//
+// The program's shell (app/) chooses the backend (UseBackend with
+// PlatformBackend, or the headless one for a replay), may set the folders
+// (SetFolders) and saves F12's pictures (SetScreenshotSaver); a new machine
+// is one more folder of this kind with its tables, and nothing more.
 //
 // Porting table: what each backend call must do.
 //
@@ -124,6 +136,12 @@ inline constexpr int kNoKey = -1;
 
 // The standard 16-colour palette as 0xRRGGBB, indexed by colour number.
 extern const std::uint32_t kPalette[16];
+// The palette's colours by name, for the game, the tools and the tests.
+namespace colours {
+inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                     kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+}  // namespace colours
 
 // --- screen -----------------------------------------------------------------
 
@@ -215,8 +233,8 @@ struct File {
   std::intptr_t handle = -1;
   bool IsOpen() const { return handle != -1; }
 };
-// What tells a file as it was read from the same file changed: the backend's
-// own words (place, size, times), compared whole.
+// What tells a file as it was when it was read from the same file changed
+// since: the backend's own words (place, size, times), compared whole.
 struct FileStamp {
   std::string path;
   std::uint64_t words[12] = {};
@@ -251,8 +269,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // game tells it after start-up and after every accepted play, so that a
 // recorded session can be held to its replay; nothing happens unless a
 // session is recorded or replayed.
-void TellStanding(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
-                  std::int64_t jackpot);
+void TellCheckpoint(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
+                    std::int64_t jackpot);
 
 // --- the program --------------------------------------------------------------
 
@@ -335,7 +353,7 @@ struct Backend {
   const Files* files;
 };
 
-// Makes `backend` the machine from now on. Core keeps its state (picture,
+// Makes `backend` the one in use from now on. Core keeps its state (picture,
 // buffers, counters) across the change.
 void UseBackend(const Backend& backend);
 // The backend of the platform the program is built for (the window on the

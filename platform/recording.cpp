@@ -162,7 +162,7 @@ std::string Format(const Line& line) {
       text += ' ' + std::to_string(line.a);
       break;
     case Kind::kCheck: {
-      const Standing& s = line.standing;
+      const Checkpoint& s = line.checkpoint;
       text += " balls";
       for (int ball : s.balls) text += ' ' + std::to_string(ball);
       text += " bank " + AmountText(s.bank) + " winnings " + AmountText(s.winnings) + " jackpot " +
@@ -170,7 +170,7 @@ std::string Format(const Line& line) {
       break;
     }
     case Kind::kEnd:
-      text += " picture " + Hex(line.standing.picture);
+      text += " picture " + Hex(line.checkpoint.picture);
       break;
   }
   return text;
@@ -232,7 +232,7 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
       if (!WholeIn(f[2], 0, 2147483647, line.a)) return bad("the step is not a whole number");
       return true;
     case Kind::kCheck: {
-      Standing& s = line.standing;
+      Checkpoint& s = line.checkpoint;
       if (f[2] != "balls" || f[9] != "bank" || f[11] != "winnings" || f[13] != "jackpot" ||
           f[15] != "picture")
         return bad("a check line reads balls B B B B B B bank A winnings A jackpot A picture H");
@@ -245,7 +245,7 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
       return true;
     }
     case Kind::kEnd:
-      if (f[2] != "picture" || !Picture(f[3], line.standing.picture))
+      if (f[2] != "picture" || !Picture(f[3], line.checkpoint.picture))
         return bad("an end line reads end TURN picture H, H 16 hexadecimal digits");
       return true;
   }
@@ -400,10 +400,10 @@ void Recorder::Key(int code) {
   Put(line);
 }
 
-void Recorder::Check(const Standing& standing) {
+void Recorder::Check(const Checkpoint& checkpoint) {
   Line line;
   line.kind = Kind::kCheck;
-  line.standing = standing;
+  line.checkpoint = checkpoint;
   Put(line);
 }
 
@@ -417,7 +417,7 @@ void Recorder::Closed(int step) {
 void Recorder::End(std::uint64_t picture) {
   Line line;
   line.kind = Kind::kEnd;
-  line.standing.picture = picture;
+  line.checkpoint.picture = picture;
   Put(line);
   Close();
 }
@@ -504,7 +504,7 @@ int Player::Key() {
   return kNoKey;
 }
 
-void Player::Check(const Standing& standing) {
+void Player::Check(const Checkpoint& checkpoint) {
   if (Failed()) return;
   const Line* line = Peek();
   if (!line) return;  // the recording is used up: nothing left to hold the game to
@@ -513,14 +513,14 @@ void Player::Check(const Standing& standing) {
                            ", where the session has \"" + Format(*line) + "\"");
     return;
   }
-  const Standing& want = line->standing;
-  if (standing == want) {
+  const Checkpoint& want = line->checkpoint;
+  if (checkpoint == want) {
     agreedAt_ = line->number;
     ++next_;
     return;
   }
   std::string what = "the game's standing differs from the session's:";
-  auto balls = [](const Standing& s) {
+  auto balls = [](const Checkpoint& s) {
     std::string text;
     for (int ball : s.balls) {
       text += ' ';
@@ -528,17 +528,17 @@ void Player::Check(const Standing& standing) {
     }
     return text;
   };
-  if (!std::equal(std::begin(standing.balls), std::end(standing.balls), std::begin(want.balls)))
-    what += " balls" + balls(standing) + " (recorded" + balls(want) + ")";
+  if (!std::equal(std::begin(checkpoint.balls), std::end(checkpoint.balls), std::begin(want.balls)))
+    what += " balls" + balls(checkpoint) + " (recorded" + balls(want) + ")";
   auto amount = [&](const char* name, std::int64_t game, std::int64_t session) {
     if (game != session)
       what += std::string(" ") + name + " " + AmountText(game) + " (recorded " + AmountText(session) + ")";
   };
-  amount("bank", standing.bank, want.bank);
-  amount("winnings", standing.winnings, want.winnings);
-  amount("jackpot", standing.jackpot, want.jackpot);
-  if (standing.picture != want.picture)
-    what += " picture " + Hex(standing.picture) + " (recorded " + Hex(want.picture) + ")";
+  amount("bank", checkpoint.bank, want.bank);
+  amount("winnings", checkpoint.winnings, want.winnings);
+  amount("jackpot", checkpoint.jackpot, want.jackpot);
+  if (checkpoint.picture != want.picture)
+    what += " picture " + Hex(checkpoint.picture) + " (recorded " + Hex(want.picture) + ")";
   what += agreedAt_ > 1 ? "; they last agreed at line " + std::to_string(agreedAt_)
                         : "; they never agreed";
   Fail(line->number, what);
@@ -568,9 +568,9 @@ void Player::End(std::uint64_t picture) {
                            ", where the session goes on with \"" + Format(*line) + "\"");
     return;
   }
-  if (line->standing.picture != picture) {
+  if (line->checkpoint.picture != picture) {
     Fail(line->number, "the game's last picture " + Hex(picture) + " differs from the session's " +
-                           Hex(line->standing.picture));
+                           Hex(line->checkpoint.picture));
     return;
   }
   ++next_;

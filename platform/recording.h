@@ -30,11 +30,11 @@ inline constexpr int kVersion = 1;
 inline constexpr std::string_view kHeader = "quorva recording";
 
 // Where the game stands after start-up (no balls) and after a play.
-struct Standing {
+struct Checkpoint {
   int balls[6] = {};
   std::int64_t bank = 0, winnings = 0, jackpot = 0;  // in units of 1/10000
   std::uint64_t picture = 0;                          // PictureDigest of the screen
-  friend bool operator==(const Standing&, const Standing&) = default;
+  friend bool operator==(const Checkpoint&, const Checkpoint&) = default;
 };
 
 enum class Kind { kClock, kMouse, kPress, kKey, kCheck, kEnd, kClose };
@@ -44,11 +44,11 @@ struct Line {
   std::int64_t turn = 0;
   // clock: hundredths; mouse: x, y; press: count; key: code; close: step
   std::int32_t a = 0, b = 0;
-  Standing standing;          // check; end: only the picture
-  int number = 0;             // the line's number in its file, counting the header as 1
+  Checkpoint checkpoint;  // check; end: only the picture
+  int number = 0;         // the line's number in its file, counting the header as 1
   friend bool operator==(const Line& l, const Line& r) {
     return l.kind == r.kind && l.turn == r.turn && l.a == r.a && l.b == r.b &&
-           l.standing == r.standing;
+           l.checkpoint == r.checkpoint;
   }
 };
 
@@ -91,7 +91,7 @@ class Recorder {
   void Mouse(int x, int y);
   void Presses(int count);
   void Key(int code);  // kNoKey (-1) brings nothing
-  void Check(const Standing& standing);
+  void Check(const Checkpoint& checkpoint);
   // The window was closed (or a signal asked for it) after `step` steps of
   // this turn: see Player::CloseAt.
   void Closed(int step);
@@ -106,8 +106,8 @@ class Recorder {
   int x_ = 0, y_ = 0;
 };
 
-// Answers the game's reads from a recording and tells where the game parts
-// from it. Once it has parted (Failed) every answer is "nothing".
+// Answers the game's reads from a recording and tells where the game diverges
+// from it. Once it has diverged (Failed) every answer is "nothing".
 class Player {
  public:
   explicit Player(Recording recording, std::string name = "recording");
@@ -121,7 +121,7 @@ class Player {
   int Presses();
   // The recorded key, kNoKey, or Escape once when the recording is used up.
   int Key();
-  void Check(const Standing& standing);
+  void Check(const Checkpoint& checkpoint);
   // Whether the session's window closed at this step of the turn. The steps
   // of a turn are counted from 0 at its poll: one at the start of every wait
   // of the game, one more when a wait's notes have begun to sound.

@@ -19,13 +19,13 @@ int step = 0;  // the steps of this turn so far
 
 std::uint64_t Digest() { return recording::PictureDigest(framebuffer); }
 
-// The game has parted from the recording: say where, and end at once.
+// The game has diverged from the recording: say where, and end at once.
 void StopIfParted() {
   if (!player || !player->Failed()) return;
   std::fprintf(stderr, "quorva: %s\n", player->Failure().c_str());
   std::fflush(stderr);
   screenOpen = false;
-  Current().end(kReplayParted);
+  Current().end(kReplayDiverged);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void StartReplay(recording::Recording recording, const std::string& name) {
 }
 
 bool Replaying() { return player != nullptr; }
-bool ReplayParted() { return player && player->Failed(); }
+bool ReplayDiverged() { return player && player->Failed(); }
 
 void StopSession() {
   recorder.reset();
@@ -125,20 +125,20 @@ void SessionEnds(int status) {
 
 }  // namespace core
 
-void TellStanding(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
-                  std::int64_t jackpot) {
+void TellCheckpoint(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
+                    std::int64_t jackpot) {
   using core::player;
   using core::recorder;
   if (!recorder && !player) return;
-  recording::Standing standing;
-  for (int i = 0; i < 6; ++i) standing.balls[i] = balls[static_cast<std::size_t>(i)];
-  standing.bank = bank;
-  standing.winnings = winnings;
-  standing.jackpot = jackpot;
-  standing.picture = core::Digest();
-  if (recorder) recorder->Check(standing);
+  recording::Checkpoint checkpoint;
+  for (int i = 0; i < 6; ++i) checkpoint.balls[i] = balls[static_cast<std::size_t>(i)];
+  checkpoint.bank = bank;
+  checkpoint.winnings = winnings;
+  checkpoint.jackpot = jackpot;
+  checkpoint.picture = core::Digest();
+  if (recorder) recorder->Check(checkpoint);
   if (player) {
-    player->Check(standing);
+    player->Check(checkpoint);
     core::StopIfParted();
   }
 }

@@ -13,15 +13,15 @@ namespace platform::core {
 // the system's reason, when the file cannot be made.
 bool StartRecording(const std::string& path, std::string& why);
 // From now on every read of the game is answered from `recording`; where the
-// game parts from it, the message goes to standard error and the program
-// ends with kReplayParted at once, writing nothing more.
+// game diverges from it, the message goes to standard error and the program
+// ends with kReplayDiverged at once, writing nothing more.
 void StartReplay(recording::Recording recording, const std::string& name);
 bool Replaying();
-bool ReplayParted();
+bool ReplayDiverged();
 // Neither recording nor replaying (a fresh machine).
 void StopSession();
 
-inline constexpr int kReplayParted = 3;
+inline constexpr int kReplayDiverged = 3;
 
 // The reads of the game, as the waits make them. While replaying, the
 // Answer... calls give the answer; otherwise the Saw... calls record what

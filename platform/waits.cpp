@@ -1,4 +1,4 @@
-// The machine-facing half of core: the backend in use, the key buffer, the
+// The backend-facing half of core: the backend in use, the key buffer, the
 // mouse, every wait of the game and the error report, written once over the
 // backend's few calls.
 #include <algorithm>
@@ -62,12 +62,12 @@ void Present() {
 }
 
 // One call of the backend's wait, and what came with it.
-void Deliver(Wait kind, double until) {
+void WaitOnBackend(Wait kind, double until) {
   Current().wait(kind, until);
   TakeCloseRequest();
 }
 
-void Poll(Wait kind) { Deliver(kind, -kForever); }
+void Poll(Wait kind) { WaitOnBackend(kind, -kForever); }
 
 // Shows the picture and waits until the clock reaches `until`; returns early
 // when the window closes or, with `untilKey`, when a key is in the buffer.
@@ -76,11 +76,11 @@ void WaitUntil(Wait kind, double until, bool untilKey) {
     Present();
     if (closing || (untilKey && !keys.empty())) return;
     if (Current().clock() >= until) return;
-    Deliver(kind, until);
+    WaitOnBackend(kind, until);
   }
 }
 
-void Watch(Wait kind, std::string_view notes = {}) {
+void CallWaitHook(Wait kind, std::string_view notes = {}) {
   if (waitHook) waitHook(kind, notes);
 }
 
@@ -88,7 +88,7 @@ void Watch(Wait kind, std::string_view notes = {}) {
 
 const Backend& Current() {
   if (!backend) {
-    std::fputs("quorva: no machine to run on\n", stderr);
+    std::fputs("quorva: no backend to run on\n", stderr);
     std::abort();
   }
   return *backend;
@@ -175,7 +175,7 @@ void UseBackend(const Backend& backend) {
 void ShowFrame() {
   core::SessionStep();
   core::RequireOpen();
-  core::Watch(Wait::kFrame);
+  core::CallWaitHook(Wait::kFrame);
   core::Present();
   core::Poll(Wait::kFrame);
   if (closing) return;
@@ -190,7 +190,7 @@ void ShowFrame() {
 void PlayNotes(std::string_view notes) {
   core::SessionStep();
   core::RequireOpen();
-  core::Watch(Wait::kNotes, notes);
+  core::CallWaitHook(Wait::kNotes, notes);
   core::Present();
   core::Poll(Wait::kNotes);
   if (closing) return;
@@ -211,7 +211,7 @@ void PlayNotes(std::string_view notes) {
 void Pause(int seconds) {
   core::SessionStep();
   core::RequireOpen();
-  core::Watch(Wait::kPause);
+  core::CallWaitHook(Wait::kPause);
   core::Present();
   core::Poll(Wait::kPause);
   // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
@@ -259,7 +259,7 @@ void ReadMouse(int& x, int& y) {
   core::Present();
   core::Poll(Wait::kIdle);
   // MendIdleWait: nothing to do, so sleep until the player does something.
-  if (!closing && core::leftPresses == 0 && keys.empty()) core::Deliver(Wait::kIdle, kForever);
+  if (!closing && core::leftPresses == 0 && keys.empty()) core::WaitOnBackend(Wait::kIdle, kForever);
   x = core::mouseX;
   y = core::mouseY;
   core::SawMouse(x, y);
@@ -319,7 +319,7 @@ void Fatal(std::string_view error, std::string_view module) {
     core::Poll(Wait::kReport);
     while (!closing && keys.empty()) {
       core::Present();
-      core::Deliver(Wait::kReport, kForever);
+      core::WaitOnBackend(Wait::kReport, kForever);
     }
     if (!keys.empty()) keys.pop_front();
   }

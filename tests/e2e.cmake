@@ -2,7 +2,7 @@
 # driven with xdotool and photographed, its pictures held against those of the
 # headless game for the same actions.
 
-# quorva_snap: the game on the headless machine, writing its final picture.
+# quorva_snap: the game on the headless backend, writing its final picture.
 quorva_executable(quorva_snap ${CMAKE_CURRENT_SOURCE_DIR}/e2e/snap.cpp)
 target_link_libraries(quorva_snap PRIVATE quorva_game quorva_headless quorva_png)
 

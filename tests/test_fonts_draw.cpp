@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -328,6 +329,23 @@ TEST_F(FontText, AChangedFileIsReadAgain) {
   const platform::headless::Ended ended = EndOf([] { DrawFontText(10, 10, 1, 1, "A"); });
   EXPECT_EQ(ended.error, "Illegal function call");
   EXPECT_EQ(ended.module, "pfnts");
+}
+
+// A child of the game checks the font file on its own: it takes none of the
+// news of the folder that the parent waits for, and sees its own change.
+TEST_F(FontText, TheFontCheckHoldsAcrossAFork) {
+  Write("game.fon", NumberedFonts(3));
+  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read, the folder watched
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    Write("game.fon", NumberedFonts(5));
+    std::_Exit(DrawnHeight(5) == 10 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw the old file";
+  EXPECT_EQ(DrawnHeight(5), 10) << "the parent saw the old file";
 }
 
 // A font file that is a link: its content changes without a word to the

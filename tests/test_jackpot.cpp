@@ -190,8 +190,8 @@ class HeldLock {
     close(ready[1]);
   }
   ~HeldLock() {
-    if (write(release_[1], "x", 1) < 0) {
-    }
+    // The holder ends when the pipe says so or when it closes.
+    [[maybe_unused]] const ssize_t sent = write(release_[1], "x", 1);
     waitpid(pid_, nullptr, 0);
     close(release_[0]);
     close(release_[1]);

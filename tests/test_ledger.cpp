@@ -180,6 +180,9 @@ class LedgerTest : public ::testing::Test {
 TEST_F(LedgerTest, MendFailedSaveKeepsTheFileEveryByteAndItsLength) {
   ExpectOnEveryFile({
       {"no failure", "", nullptr},
+      // A file system that cannot flush a file keeps it as well as it can:
+      // the save stands.
+      {"a flush the file system cannot make", "fsync:1+=EINVAL", nullptr},
       {"a short first write, then nothing more written", "pwrite:1=short,pwrite:2=zero", "Disk full"},
       {"a short first write, then a failing write", "pwrite:1=short,pwrite:2=EIO", "Device I/O error"},
       {"a failing flush", "fsync:1=EIO", "Device I/O error"},

@@ -1,6 +1,6 @@
 // The recording file: its lines as text, its reader's refusals, the writer
 // that leaves out empty reads and flushes every line, and the player that
-// answers the game's reads and names the line where the game parts from it.
+// answers the game's reads and names the line where the game diverges from it.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -38,9 +38,9 @@ Line Make(Kind kind, std::int64_t turn, std::int32_t a = 0, std::int32_t b = 0) 
   return line;
 }
 
-Line Check(std::int64_t turn, Standing s) {
+Line Check(std::int64_t turn, Checkpoint s) {
   Line line = Make(Kind::kCheck, turn);
-  line.standing = s;
+  line.checkpoint = s;
   return line;
 }
 
@@ -48,7 +48,7 @@ TEST(RecordingLine, EveryKindIsWrittenAndReadBackExactly) {
   constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
   Line end = Make(Kind::kEnd, 9);
-  end.standing.picture = 0x0123456789abcdefull;
+  end.checkpoint.picture = 0x0123456789abcdefull;
   const struct {
     Line line;
     const char* text;
@@ -245,8 +245,8 @@ TEST(RecordingPlayer, AnswersTheReadsItHoldsAndNothingForTheOthers) {
 TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
   const std::string start =
       "check 0 balls 0 0 0 0 0 0 bank 100.0000 winnings 0.0000 jackpot 1000.0000 picture 0000000000000001\n";
-  const Standing atStart{{0, 0, 0, 0, 0, 0}, 1000000, 0, 10000000, 1};
-  const Standing played{{1, 2, 3, 4, 5, 6}, 995000, 0, 10000100, 2};
+  const Checkpoint atStart{{0, 0, 0, 0, 0, 0}, 1000000, 0, 10000000, 1};
+  const Checkpoint played{{1, 2, 3, 4, 5, 6}, 995000, 0, 10000100, 2};
   const struct {
     const char* name;
     std::string body;
@@ -281,7 +281,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
        "4 5 7) picture 0000000000000002 (recorded 0000000000000003); they last agreed at line 2"},
       {"another jackpot file at the start", start,
        [&](Player& p) {
-         Standing other = atStart;
+         Checkpoint other = atStart;
          other.jackpot = 5;
          p.Check(other);
        },
@@ -315,7 +315,7 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
     c.game(player);
     ASSERT_TRUE(player.Failed()) << c.name;
     EXPECT_EQ(player.Failure().substr(0, c.failure.size()), c.failure) << c.name;
-    // Once parted, it answers nothing more and keeps its first message.
+    // Once diverged, it answers nothing more and keeps its first message.
     int x = 0, y = 0;
     player.Mouse(x, y);
     EXPECT_EQ(player.Presses(), 0) << c.name;

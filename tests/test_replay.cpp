@@ -1,6 +1,6 @@
-// A session recorded on the headless machine and replayed from its file: the
+// A session recorded on the headless backend and replayed from its file: the
 // same picture, notes and jackpot file; a recording cut off replays to its
-// last whole line; a spoiled one stops at the line where the game parts from
+// last whole line; a spoiled one stops at the line where the game diverges from
 // it and writes nothing.
 #include <algorithm>
 #include <functional>
@@ -95,7 +95,7 @@ class Replay : public GameTest {
 
   static std::string NoteLog() {
     std::string log;
-    for (const headless::Note& n : headless::Notes())
+    for (const headless::SoundedNote& n : headless::Notes())
       log += std::string(1, n.letter) + " " + std::to_string(n.frequency) + "\n";
     return log;
   }
@@ -214,11 +214,11 @@ TEST_F(Replay, ACutOffRecordingReplaysToItsLastWholeLine) {
       << printed;
   ASSERT_EQ(replayed.picture.size(), std::size_t{640 * 480});
   EXPECT_EQ(replayed.picture, Screen());
-  // The play told its standing with the Play button still held down; with
+  // The play told its checkpoint with the Play button still held down; with
   // the button painted so again, the last picture is the one it told.
   quorva::DrawPlayButtonPressed();
-  EXPECT_EQ(recording::PictureDigest(platform::Pixels()), line.standing.picture);
-  EXPECT_EQ(Units(replayed.jackpot), line.standing.jackpot);
+  EXPECT_EQ(recording::PictureDigest(platform::Pixels()), line.checkpoint.picture);
+  EXPECT_EQ(Units(replayed.jackpot), line.checkpoint.jackpot);
 }
 
 // The game saves its jackpot after every play, but a replay that parts from
@@ -268,7 +268,7 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     c.spoil(lines);
     std::string printed;
     const Outcome replayed = Play(Join(lines), &printed);
-    EXPECT_EQ(replayed.status, platform::core::kReplayParted) << c.name << ": " << printed;
+    EXPECT_EQ(replayed.status, platform::core::kReplayDiverged) << c.name << ": " << printed;
     const std::size_t at = printed.find("session.txt: line ");
     ASSERT_NE(at, std::string::npos) << c.name << ": " << printed;
     const int named = std::stoi(printed.substr(at + 18));

@@ -47,8 +47,7 @@ namespace fs = std::filesystem;
 using platform::FillBox;
 using platform::PlotPixel;
 
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kBrown = 6, kGrey = 7,
-              kDarkGrey = 8, kLightBlue = 9, kLightCyan = 11, kMagenta = 13, kYellow = 14, kWhite = 15;
+using namespace platform::colours;
 
 namespace layout = quorva::layout;
 using layout::captionFont;
@@ -195,8 +194,8 @@ void DrawBand() {
 void Sunken(int x1, int y1, int x2, int y2) {
   FillBox(x1, y1, x2, y1, kDarkGrey);
   FillBox(x1, y1, x1, y2, kDarkGrey);
-  FillBox(x1 + 1, y2, x2, y2, kGrey);
-  FillBox(x2, y1 + 1, x2, y2, kGrey);
+  FillBox(x1 + 1, y2, x2, y2, kLightGrey);
+  FillBox(x2, y1 + 1, x2, y2, kLightGrey);
 }
 
 void Rule(int y) {
@@ -206,7 +205,7 @@ void Rule(int y) {
 
 // A row of five shining balls, centred on row y.
 void DrawOrnamentBalls(int y) {
-  const int colours[] = {kRed, kYellow, kGreen, kLightCyan, kMagenta};
+  const int colours[] = {kRed, kYellow, kGreen, kLightCyan, kLightMagenta};
   int x = 522;
   for (int colour : colours) {
     platform::DrawCircle(x, y, 8, colour);
@@ -322,7 +321,7 @@ void DrawTable(int amountHeight, int jackpotHeight) {
   // A line of help under the cards.
   constexpr const char* kHelp = "Pick six spots on every card that is on, then press Play";
   const Text help = Prepare(LargestFontWithin(kHelp, 470, 12), kHelp);
-  Centred(help, 248, 466, kGrey);
+  Centred(help, 248, 466, kLightGrey);
 
   // Column 0 and row 0 belong to no panel.
   FillBox(0, 0, 639, 0, kBlack);

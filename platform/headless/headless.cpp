@@ -27,7 +27,7 @@ struct Event {
 struct State {
   double now = 0.0;
   std::deque<Event> script;  // kept in time order
-  std::vector<headless::Note> notes;
+  std::vector<headless::SoundedNote> notes;
   std::vector<headless::CursorEvent> cursor;
   int frames = 0;
 };
@@ -148,11 +148,11 @@ void ScriptClose(double time) { Insert(Event{time, false, 0, 0, 0, Button::kLeft
 
 bool ScriptPending() { return !state.script.empty(); }
 
-const std::vector<Note>& Notes() { return state.notes; }
+const std::vector<SoundedNote>& Notes() { return state.notes; }
 
 std::string NoteLetters() {
   std::string letters;
-  for (const Note& n : state.notes) letters += n.letter;
+  for (const SoundedNote& n : state.notes) letters += n.letter;
   return letters;
 }
 

@@ -21,7 +21,7 @@ namespace platform::headless {
 
 enum class Button { kLeft, kRight };
 
-struct Note {
+struct SoundedNote {
   char letter;
   int frequency;
   double start;  // virtual seconds since midnight
@@ -40,7 +40,7 @@ struct Ended {
   std::string module;
 };
 
-// Everything back to a fresh machine, which is this headless one from now on:
+// Everything back to a fresh start on this headless backend from now on:
 // screen closed and black, buffers empty, cursor hidden, generator at its
 // start state, no script, empty logs, no hooks, clock at `timeOfDay`.
 void Reset(double timeOfDay = 0.0);
@@ -60,7 +60,7 @@ void ScriptClose(double time);
 // Whether scripted events are still to come.
 bool ScriptPending();
 
-const std::vector<Note>& Notes();
+const std::vector<SoundedNote>& Notes();
 std::string NoteLetters();  // the letters of the note log, in order
 void ClearNotes();
 const std::vector<CursorEvent>& CursorLog();

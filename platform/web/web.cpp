@@ -20,7 +20,7 @@
 #include "platform/posix/files.h"
 
 // All JavaScript below goes through Module.page, the page's side of the
-// machine.
+// backend.
 // clang-format off
 EM_JS(int, JsOpen, (const std::uint32_t* palette), {
   return Module.page.open(Array.from(HEAPU32.subarray(palette >> 2, (palette >> 2) + 16)));

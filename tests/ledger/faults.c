@@ -6,7 +6,8 @@
  *                       N     the N-th such call on the file (N+: that one and
  *                             every later one), counted from 1
  *                       WHAT  an error name (EIO, ENOSPC, EDQUOT, EACCES,
- *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG) with
+ *                             EAGAIN, EMFILE, ENOLCK, EPERM, EROFS, EFBIG,
+ *                             EINVAL) with
  *                             which the call fails; for pwrite also "short"
  *                             (half the bytes are written, their count
  *                             returned) and "zero" (nothing written, 0
@@ -47,7 +48,7 @@ static long counts[kCalls];
 static const char* fileName = "jackpot.odf";
 
 enum { kMaxFd = 4096 };
-static bool watched[kMaxFd];
+static bool tracked[kMaxFd];
 
 static const struct {
   const char* name;
@@ -55,7 +56,7 @@ static const struct {
 } kErrors[] = {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
     {"EAGAIN", EAGAIN}, {"EMFILE", EMFILE}, {"ENOLCK", ENOLCK}, {"EPERM", EPERM},
-    {"EROFS", EROFS},   {"EFBIG", EFBIG},
+    {"EROFS", EROFS},   {"EFBIG", EFBIG},   {"EINVAL", EINVAL},
 };
 
 static void ReadRules(void) {
@@ -103,10 +104,10 @@ static int Fault(enum Call call) {
   return 0;
 }
 
-static bool Watched(int fd) { return fd >= 0 && fd < kMaxFd && watched[fd]; }
+static bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && tracked[fd]; }
 
-static void Watch(int fd, bool on) {
-  if (fd >= 0 && fd < kMaxFd) watched[fd] = on;
+static void Track(int fd, bool on) {
+  if (fd >= 0 && fd < kMaxFd) tracked[fd] = on;
 }
 
 static bool IsTheFile(const char* path) {
@@ -121,7 +122,7 @@ typedef int (*OpenFn)(const char*, int, ...);
 typedef int (*OpenatFn)(int, const char*, int, ...);
 
 static int Opened(const char* path, int fd) {
-  if (fd >= 0) Watch(fd, IsTheFile(path));
+  if (fd >= 0) Track(fd, IsTheFile(path));
   return fd;
 }
 
@@ -175,7 +176,7 @@ int openat64(int dir, const char* path, int flags, ...) {
 typedef int (*FcntlFn)(int, int, ...);
 
 static int Fcntl(const char* name, int fd, int cmd, void* arg) {
-  if (Watched(fd)) {
+  if (Tracked(fd)) {
     const int what = Fault(kFcntl);
     if (what > 0) {
       errno = what;
@@ -183,7 +184,7 @@ static int Fcntl(const char* name, int fd, int cmd, void* arg) {
     }
   }
   const int result = REAL(name, FcntlFn)(fd, cmd, arg);
-  if ((cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC) && result >= 0) Watch(result, Watched(fd));
+  if ((cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC) && result >= 0) Track(result, Tracked(fd));
   return result;
 }
 
@@ -206,7 +207,7 @@ int fcntl64(int fd, int cmd, ...) {
 typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
 
 static ssize_t Pwrite(const char* name, int fd, const void* bytes, size_t n, off_t at) {
-  if (Watched(fd)) {
+  if (Tracked(fd)) {
     const int what = Fault(kPwrite);
     if (what == kZero) return 0;
     if (what == kShort && n > 1) n /= 2;
@@ -229,7 +230,7 @@ ssize_t pwrite64(int fd, const void* bytes, size_t n, off_t at) {
 typedef int (*FdFn)(int);
 
 int fsync(int fd) {
-  if (Watched(fd)) {
+  if (Tracked(fd)) {
     const int what = Fault(kFsync);
     if (what > 0) {
       errno = what;
@@ -242,7 +243,7 @@ int fsync(int fd) {
 typedef int (*TruncateFn)(int, off_t);
 
 static int Ftruncate(const char* name, int fd, off_t length) {
-  if (Watched(fd)) {
+  if (Tracked(fd)) {
     const int what = Fault(kFtruncate);
     if (what > 0) {
       errno = what;
@@ -256,9 +257,9 @@ int ftruncate(int fd, off_t length) { return Ftruncate("ftruncate", fd, length);
 int ftruncate64(int fd, off_t length) { return Ftruncate("ftruncate64", fd, length); }
 
 int close(int fd) {
-  const bool watchedFd = Watched(fd);
-  Watch(fd, false);
-  const int what = watchedFd ? Fault(kClose) : 0;
+  const bool trackedFd = Tracked(fd);
+  Track(fd, false);
+  const int what = trackedFd ? Fault(kClose) : 0;
   const int result = REAL("close", FdFn)(fd);
   if (what > 0) {
     errno = what;
@@ -269,7 +270,7 @@ int close(int fd) {
 
 int dup(int fd) {
   const int result = REAL("dup", FdFn)(fd);
-  if (result >= 0) Watch(result, Watched(fd));
+  if (result >= 0) Track(result, Tracked(fd));
   return result;
 }
 
@@ -277,6 +278,6 @@ typedef int (*Dup2Fn)(int, int);
 
 int dup2(int fd, int to) {
   const int result = REAL("dup2", Dup2Fn)(fd, to);
-  if (result >= 0) Watch(result, Watched(fd));
+  if (result >= 0) Track(result, Tracked(fd));
   return result;
 }

@@ -47,9 +47,10 @@ start_wm() {
 }
 
 # focus: the game's window gets the keyboard, as a click on its title would
-# give it.
+# give it; Wine takes a moment more to hand its focus on.
 focus() {
   xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+  sleep 0.3
 }
 
 type_key() {

@@ -10,6 +10,7 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,winepulse.drv,wineoss.dr
 play=$(folder play "${DATA_FILES[@]}")
 start_game "$play"
 wait_window 60
+sleep 1  # a window just shown may not take keys yet
 type_key Escape
 wait_exit 0 30
 took=$(since_window)
