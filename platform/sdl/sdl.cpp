@@ -76,7 +76,7 @@ int StartingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
-// Runs `open` with standard error sent nowhere: the sound library writes a
+// Runs `call` with standard error sent nowhere: the sound library writes a
 // screenful of its own complaints there when the machine has no sound
 // device, and a game without sound simply plays in silence.
 template <typename Call>
