@@ -3,11 +3,13 @@
 #               alone, and starts it as an installed game
 #   make test   installs what is missing, builds, and runs every test, in an
 #               ordinary build, in a sanitizer build with the fuzzers, in
-#               the browser build and on the Debian package
+#               the browser build, on the Debian package and on the Windows
+#               program under Wine
 JOBS ?= $(shell nproc)
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
-# "web" and "play". Dependencies built from source (FreeType's source
-# package) are shared by them in build-deps/.
+# "web", "play" and "windows". Dependencies built from source (FreeType's
+# source package; SDL2 and libpng for Windows) are shared by them in
+# build-deps/.
 BUILD = build
 SANITIZE_BUILD = build-sanitize
 WEB_BUILD = build-web
@@ -17,12 +19,18 @@ WEB_BUILD = build-web
 PLAY_BUILD = build-play
 # The Debian package and its test's folders.
 DEB_BUILD = build-deb
+# The Windows program (the preset "windows"), and what it is built against:
+# SDL2 and libpng from Debian's source packages, in build-deps/mingw.
+WINDOWS_BUILD = build-windows
+MINGW_DEPS = build-deps/mingw
+# Every artifact of a release, with their checksums.
+DIST = dist
 # Debian's emscripten finds its own Node.js modules there when the machine's
 # Node.js is not Debian's.
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 
 .PHONY: play test deps deps-play build build-play build-sanitize web serve deb test-plain test-sanitize \
-	test-web test-deb bench clean
+	test-web test-deb bench clean build-windows windows test-windows dist
 
 deps:
 	@scripts/install-deps.sh test
@@ -61,6 +69,17 @@ play: build-play
 deb: deps
 	@scripts/build-deb.sh $(DEB_BUILD)
 
+# The Windows program, cross-compiled with mingw-w64 (scripts/mingw-deps.sh
+# builds its SDL2 and libpng once, into $(MINGW_DEPS)/prefix).
+build-windows: deps
+	@scripts/mingw-deps.sh $(MINGW_DEPS) >/dev/null
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# The zip a Windows player unzips and plays.
+windows: build-windows
+	@scripts/windows-zip.sh $(WINDOWS_BUILD) $(MINGW_DEPS)
+
 test-plain: build
 	ctest --preset default -j $(JOBS)
 
@@ -78,9 +97,19 @@ test-web: web build
 test-deb: build
 	@tests/package/check.sh "$$(scripts/build-deb.sh $(DEB_BUILD) nocheck)" $(BUILD)
 
-# All four suites, whatever each gives, and one line of their results last.
-test: build build-sanitize web
-	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD)
+# The Windows program under Wine, held against the Linux build's game and
+# pictures.
+test-windows: build-windows build
+	@scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
+
+# All five suites, whatever each gives, and one line of their results last.
+test: build build-sanitize web build-windows
+	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
+
+# A release: the Debian package, the Windows zip and the browser site as a
+# tarball, in $(DIST) with their SHA256SUMS.
+dist: deps build-windows web
+	@scripts/dist.sh $(DIST) $(DEB_BUILD) $(WINDOWS_BUILD) $(MINGW_DEPS) $(WEB_BUILD)
 
 # The game's own work on the headless backend; the window's presents, roll
 # and painting at scales 1, 2 and 4 in a virtual X server large enough for
@@ -93,4 +122,4 @@ bench: build
 # Removes the build folders only; a player's jackpot and pictures live
 # elsewhere.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(PLAY_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(PLAY_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD) $(DIST)

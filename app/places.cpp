@@ -2,9 +2,11 @@
 // do about an error report.
 #include "app/places.h"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -27,14 +29,22 @@ namespace fs = std::filesystem;
 constexpr const char* kPanelFiles[] = {"tern.scr", "ternone.scr", "terntwo.scr"};
 constexpr const char* kJackpotFile = "jackpot.odf";
 
-bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+// Paths as the system writes them, for the advice a player reads.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
 
 std::string Join(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   std::string joined = folder;
-  if (joined.back() != '/') joined += '/';
+  if (joined.back() != '/' && joined.back() != kSeparator) joined += kSeparator;
   return joined += name;
 }
+
+#ifndef _WIN32
+bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 std::string Home(const Environment& env) {
   if (const char* home = env("HOME"); Absolute(home)) return home;
@@ -69,6 +79,8 @@ std::string PicturesFolder(const std::string& home, const Environment& env) {
   return {};
 }
 
+#endif
+
 // Whether a panel file reads as the game reads it: an ordinary file whose
 // header and picture hold together.
 bool GoodPanel(const std::string& path) {
@@ -80,6 +92,16 @@ bool GoodPanel(const std::string& path) {
   present::panel::Image image;
   return present::panel::ParseFile(bytes.data(), bytes.size(), image) == present::panel::Status::kOk;
 }
+
+// The folders a data file was looked for in, for the advice.
+std::string Searched(const Places& places) {
+  const std::string data = places.data.empty() ? places.current : places.data;
+  if (!places.installed) return "the game looked in " + data;
+  return "the game looked in " + data + " (the current folder, " + places.current +
+         ", holds none of its data files)";
+}
+
+}  // namespace
 
 // Whether the folder holds any of the game's data files: a panel file, or a
 // font file (the game takes the first *.fon it finds).
@@ -95,16 +117,8 @@ bool HoldsData(const std::string& folder) {
   return false;
 }
 
-// The folders a data file was looked for in, for the advice.
-std::string Searched(const Places& places) {
-  const std::string data = places.data.empty() ? places.current : places.data;
-  if (!places.installed) return "the game looked in " + data;
-  return "the game looked in " + data + " (the current folder, " + places.current +
-         ", holds none of its data files)";
-}
-
-}  // namespace
-
+#ifndef _WIN32
+// Windows has its own places: app/windows/places.cpp.
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
@@ -141,6 +155,8 @@ bool MakeSaveFolder(const std::string& path, std::string& why) {
   }
   return true;
 }
+
+#endif
 
 std::string Advice(const Places& places, std::string_view error, std::string_view module) {
   const std::string data = places.data.empty() ? places.current : places.data;

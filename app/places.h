@@ -29,6 +29,10 @@ using Environment = std::function<const char*(const char*)>;
 // else in the home folder.
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);
 
+// Whether the folder holds any of the game's data files: a panel file, or a
+// font file (the game takes the first *.fon it finds).
+bool HoldsData(const std::string& folder);
+
 // Makes the save folder and any folder missing above it, each with mode 0700
 // (the player's alone); true when it is there. why: the system's reason.
 bool MakeSaveFolder(const std::string& path, std::string& why);

@@ -41,8 +41,15 @@ bool Write(std::FILE* f, const std::uint8_t* pixels) {
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
+// Created or emptied, in binary mode, not inherited by a child.
+#ifdef _WIN32
+constexpr const char* kWriteMode = "wb";
+#else
+constexpr const char* kWriteMode = "wbe";
+#endif
+
 bool WriteFile(const std::string& path, const std::uint8_t* pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  std::FILE* f = std::fopen(path.c_str(), kWriteMode);
   if (!f) return false;
   const bool written = Write(f, pixels);
   return std::fclose(f) == 0 && written;
@@ -74,6 +81,13 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours) {
 
 namespace {
 int lastScreenshot = 0;
+// Created only if it is not there yet, for writing, in binary mode, not
+// inherited by a child.
+#ifdef _WIN32
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+#else
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+#endif
 }  // namespace
 
 void ResetScreenshots() { lastScreenshot = 0; }
@@ -86,7 +100,7 @@ std::string SaveScreenshot(const std::uint8_t* pixels, const std::string& folder
     std::string path = folder.empty() ? std::string(file) : folder + (folder.back() == '/' ? "" : "/") + file;
     const char* name = path.c_str();
     // Created only if it is not there yet: an old screenshot is never hit.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(name, kCreateNew, 0666);
     if (fd == -1) {
       if (errno == EEXIST) continue;
       return {};

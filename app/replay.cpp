@@ -131,7 +131,7 @@ void CloseRecording() {
 }
 
 bool WriteNotes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "we");
+  std::FILE* f = std::fopen(path.c_str(), platform::recording::kWriteMode);
   if (!f) return false;
   for (const platform::headless::SoundedNote& n : platform::headless::Notes())
     std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);

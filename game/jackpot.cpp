@@ -98,8 +98,9 @@ std::string NumberText(Money amount) {
 }
 
 std::string NumberText(std::int64_t whole) {
-  if (whole < 0) return "-" + Digits(0 - static_cast<std::uint64_t>(whole));
-  return " " + Digits(static_cast<std::uint64_t>(whole));
+  std::string text = whole < 0 ? "-" : " ";
+  const auto magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+  return text += Digits(magnitude);
 }
 
 void LoadJackpot() {

@@ -96,7 +96,10 @@ void SaveBeforeReport(std::string_view module) {
 
 }  // namespace
 
-std::string DollarText(Money amount) { return "$" + NumberText(amount); }
+std::string DollarText(Money amount) {
+  std::string text = "$";
+  return text += NumberText(amount);
+}
 
 void Fill(const layout::Box& box, int colour) {
   platform::FillBox(box.x1, box.y1, box.x2, box.y2, colour);

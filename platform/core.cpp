@@ -218,6 +218,18 @@ int SkipColour(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
   return x;
 }
 
+// The last x before `before` whose pixel is `colour`, or -1.
+int LastBefore(const std::uint8_t* row, std::uint8_t colour, int before) {
+#ifdef __GLIBC__
+  const void* hit = memrchr(row, colour, static_cast<std::size_t>(before));
+  return hit ? static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) : -1;
+#else
+  int x = before - 1;
+  while (x >= 0 && row[x] != colour) --x;
+  return x;
+#endif
+}
+
 // Span fill with an explicit stack, so a whole-screen fill needs no deep
 // recursion. Each span remembers the span it was found from, so the row it
 // came from is scanned again only where the new span reaches past it. When
@@ -287,8 +299,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
       if (s.left >= 0) {
         left = s.left;
       } else {
-        const void* before = memrchr(row, borderColour, static_cast<std::size_t>(s.x));
-        left = before ? static_cast<int>(static_cast<const std::uint8_t*>(before) - row) + 1 : 0;
+        left = LastBefore(row, borderColour, s.x) + 1;
       }
       if (s.right >= 0) {
         right = s.right;

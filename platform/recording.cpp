@@ -138,7 +138,10 @@ std::string AmountText(std::int64_t units) {
       negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   std::string fraction = std::to_string(magnitude % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
-  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 10000);
+  text += '.';
+  return text += fraction;
 }
 
 std::string Format(const Line& line) {
@@ -403,10 +406,12 @@ Recorder::~Recorder() { Close(); }
 
 bool Recorder::Open(const std::string& path, std::string& why) {
   Close();
+#ifdef SIGXFSZ
   // MendFileSizeLimitIsADiskFull: past the file size limit a write fails
   // with its reason instead of ending the game by the limit's signal.
   std::signal(SIGXFSZ, SIG_IGN);
-  file_ = std::fopen(path.c_str(), "we");
+#endif
+  file_ = std::fopen(path.c_str(), kWriteMode);
   if (!file_) {
     why = std::strerror(errno);
     return false;
@@ -621,7 +626,10 @@ void Player::Check(const Checkpoint& checkpoint) {
   std::string what = "the game's standing differs from the session's:";
   auto balls = [](const Checkpoint& s) {
     std::string text;
-    for (int ball : s.balls) text += " " + std::to_string(ball);
+    for (int ball : s.balls) {
+      text += ' ';
+      text += std::to_string(ball);
+    }
     return text;
   };
   if (!std::equal(std::begin(checkpoint.balls), std::end(checkpoint.balls), std::begin(want.balls)))

@@ -18,6 +18,16 @@
 
 namespace platform::recording {
 
+// How the game's own text files (a recording, a note log) are written:
+// created or emptied, in binary mode, so their lines end in a line feed on
+// every system and a file made on one replays on another, and not inherited
+// by a child.
+#ifdef _WIN32
+inline constexpr const char* kWriteMode = "wb";
+#else
+inline constexpr const char* kWriteMode = "wbe";
+#endif
+
 inline constexpr int kVersion = 1;
 inline constexpr std::string_view kHeader = "quorva recording";
 

@@ -1,138 +1,20 @@
 #!/usr/bin/env bash
-# freetype-source.sh [--sources-only] DEST: FreeType's source, unpacked under DEST/source, from
-# Debian's own source package of the FreeType installed on this machine.
-#
-# The package comes through apt with a private sources list made from the
-# machine's own apt sources (one-line or deb822), each turned to deb-src, and
-# with private state and cache folders under DEST: nothing in the machine's
-# apt configuration or state changes, and the download is kept in DEST, so a
-# second call with the same version does nothing. Prints the source folder on
-# the last line of standard output. Fails, saying why, when the package
-# cannot be had (no network, no sources).
-#
-# --sources-only writes the private sources (DEST/apt/sources.list and
-# DEST/apt/sources.list.d) and stops; QUORVA_APT_ETC names another folder to
-# read the machine's sources from (for the tests).
+# freetype-source.sh [--sources-only] DEST: FreeType's source, unpacked under
+# DEST/source, from Debian's own source package of the FreeType installed on
+# this machine (scripts/debian-source.sh, which says how it comes). Prints
+# the source folder on the last line of standard output.
 set -euo pipefail
-
-sources_only=0
-if [ "${1:-}" = --sources-only ]; then sources_only=1; shift; fi
+here=$(cd "$(dirname "$0")" && pwd)
+only=()
+if [ "${1:-}" = --sources-only ]; then only=(--sources-only); shift; fi
 if [ $# -ne 1 ]; then
   echo "usage: freetype-source.sh [--sources-only] DEST" >&2
   exit 2
 fi
-dest=$(mkdir -p "$1" && cd "$1" && pwd)
-
-version=$( ((sources_only)) && echo any || dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
+if [ ${#only[@]} -eq 1 ]; then exec bash "$here/debian-source.sh" --sources-only freetype "$1"; fi
+version=$(dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
 if [ -z "$version" ]; then
   echo "freetype-source: libfreetype6 is not installed, so there is no version to match" >&2
   exit 1
 fi
-
-source_dir="$dest/source"
-stamp="$dest/source.version"
-if ((!sources_only)) && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -d "$source_dir/src/winfonts" ]; then
-  echo "$source_dir"
-  exit 0
-fi
-
-apt_dir="$dest/apt"
-rm -rf "$apt_dir"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
-: >"$apt_dir/sources.list"
-
-# The machine's sources as deb-src entries.
-etc_apt=${QUORVA_APT_ETC:-$(apt-config shell d Dir::Etc/ | sed -n "s/^d='\(.*\)'$/\1/p")}
-etc_apt=${etc_apt:-/etc/apt/}
-[ "${etc_apt:0:1}" = / ] || etc_apt="/$etc_apt"
-entries=0
-if [ -f "$etc_apt/sources.list" ]; then
-  sed -n -E 's/^[[:space:]]*deb([[:space:]]+)/deb-src\1/p' "$etc_apt/sources.list" >>"$apt_dir/sources.list"
-fi
-for f in "$etc_apt"/sources.list.d/*.list; do
-  [ -f "$f" ] || continue
-  sed -n -E 's/^[[:space:]]*deb([[:space:]]+)/deb-src\1/p' "$f" >>"$apt_dir/sources.list"
-done
-entries=$(grep -c . "$apt_dir/sources.list" || true)
-for f in "$etc_apt"/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  # Each stanza whose types hold "deb" is kept, with its types set to deb-src.
-  awk '
-    function flush() {
-      if (stanza != "" && binary) { print stanza; n++ }
-      stanza = ""; binary = 0
-    }
-    /^[[:space:]]*$/ { flush(); next }
-    /^[[:space:]]*#/ { next }
-    tolower($1) == "types:" {
-      for (i = 2; i <= NF; i++) if ($i == "deb") binary = 1
-      stanza = stanza "Types: deb-src\n"
-      next
-    }
-    { stanza = stanza $0 "\n" }
-    END { flush(); exit n == 0 }
-  ' "$f" >"$apt_dir/sources.list.d/$(basename "$f")" && entries=$((entries + 1)) ||
-    rm -f "$apt_dir/sources.list.d/$(basename "$f")"
-done
-if [ "$entries" -eq 0 ]; then
-  echo "freetype-source: the machine has no apt sources to take the source package from" >&2
-  exit 1
-fi
-((sources_only)) && exit 0
-
-# The update hooks of the machine's configuration look after its own lists,
-# not these.
-cat >"$apt_dir/apt.conf" <<'EOF'
-#clear APT::Update::Post-Invoke;
-#clear APT::Update::Post-Invoke-Success;
-#clear APT::Update::Pre-Invoke;
-EOF
-
-apt_opts=(
-  -c "$apt_dir/apt.conf"
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::State=$apt_dir/state"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Cache::pkgcache="
-  -o "Dir::Cache::srcpkgcache="
-  -o "Acquire::Retries=2"
-  -o "Acquire::http::Timeout=30"
-  -o "Acquire::https::Timeout=30"
-  -o "Acquire::Languages=none"
-)
-# apt hands downloads to its own user when run as root; that user cannot
-# write into a private folder that may sit anywhere.
-if [ "$(id -u)" -eq 0 ]; then apt_opts+=(-o "APT::Sandbox::User=root"); fi
-
-echo "freetype-source: fetching the source of FreeType $version" >&2
-if ! apt-get "${apt_opts[@]}" -qq update >"$apt_dir/update.log" 2>&1 ||
-   grep -q '^[WE]: ' "$apt_dir/update.log"; then
-  cat "$apt_dir/update.log" >&2
-  grep -q '^E: ' "$apt_dir/update.log" && {
-    echo "freetype-source: cannot read the source indexes (is the network reachable?)" >&2
-    exit 1
-  }
-fi
-download="$dest/download"
-rm -rf "$download"
-mkdir -p "$download"
-if ! (cd "$download" && apt-get "${apt_opts[@]}" -qq source --download-only "freetype=$version") \
-     >"$apt_dir/source.log" 2>&1; then
-  cat "$apt_dir/source.log" >&2
-  echo "freetype-source: cannot download the source package freetype=$version" >&2
-  exit 1
-fi
-
-# Unpacked with Debian's patches applied, as the installed library was built.
-rm -rf "$source_dir" "$dest/unpack"
-dsc=$(ls "$download"/freetype_*.dsc)
-dpkg-source --no-copy -x "$dsc" "$dest/unpack" >"$apt_dir/unpack.log" 2>&1 || {
-  cat "$apt_dir/unpack.log" >&2
-  echo "freetype-source: cannot unpack $dsc" >&2
-  exit 1
-}
-mv "$dest/unpack" "$source_dir"
-rm -rf "$apt_dir/state/lists"  # the indexes served their turn
-echo "$version" >"$stamp"
-echo "$source_dir"
+exec bash "$here/debian-source.sh" freetype "$1" "$version"

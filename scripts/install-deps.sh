@@ -4,7 +4,8 @@
 #
 #   scripts/install-deps.sh play   what building and playing the game need
 #   scripts/install-deps.sh test   that, and what the tests, the fuzzers,
-#                                  the browser build and the package need
+#                                  the browser build, the package and the
+#                                  Windows program need
 set -euo pipefail
 
 play=(
@@ -21,6 +22,8 @@ tests=(
   # the Debian package, its checks, and its game run in a private root
   # under a window manager
   debhelper lintian desktop-file-utils appstream man-db bubblewrap openbox
+  # the Windows program, its zip, and its tests under Wine
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip wine wine64
 )
 
 case ${1:-test} in

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# test-all.sh JOBS BUILD WEB_BUILD DEB_BUILD: the four suites of `make test`
-# (the ordinary build's ctest, the sanitizer build's ctest with the fuzzers,
-# the browser build in headless Chromium, the Debian package), each run
-# whatever the one before gave, and last one line with the result of each.
-# Fails when any failed.
+# test-all.sh JOBS BUILD WEB_BUILD DEB_BUILD WINDOWS_BUILD: the five suites
+# of `make test` (the ordinary build's ctest, the sanitizer build's ctest with
+# the fuzzers, the browser build in headless Chromium, the Debian package,
+# the Windows program under Wine), each run whatever the one before gave,
+# and last one line with the result of each. Fails when any failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$1 build=$2 web=$3 deb=$4
+jobs=$1 build=$2 web=$3 deb=$4 windows=$5
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
@@ -23,6 +23,8 @@ if deb_file=$(scripts/build-deb.sh "$deb" nocheck); then
   tests/package/check.sh "$deb_file" "$build" 2>&1 | tee "$logs/package"
   package=${PIPESTATUS[0]}
 fi
+scripts/windows-test.sh "$windows" "$build" 2>&1 | tee "$logs/windows"
+win=${PIPESTATUS[0]}
 
 # ctest's own line ("100% tests passed, 0 tests failed out of 171"), or the
 # browser tests' counts as node's test runner prints them.
@@ -37,5 +39,7 @@ status() { if [ "$1" -eq 0 ]; then echo ok; else echo FAILED; fi; }
 echo "make test: plain $(status "$plain") ($(ctest_result "$logs/plain"));" \
      "sanitizer $(status "$sanitize") ($(ctest_result "$logs/sanitize"));" \
      "web $(status "$browser") ($(count pass || true) of $(count tests || true) passed);" \
-     "package $(status "$package")"
-[ "$plain" -eq 0 ] && [ "$sanitize" -eq 0 ] && [ "$browser" -eq 0 ] && [ "$package" -eq 0 ]
+     "package $(status "$package");" \
+     "windows $(status "$win") ($(grep -o '[0-9]* of [0-9]* cases passed in [0-9]* s' "$logs/windows" || echo 'no result'))"
+[ "$plain" -eq 0 ] && [ "$sanitize" -eq 0 ] && [ "$browser" -eq 0 ] && [ "$package" -eq 0 ] &&
+  [ "$win" -eq 0 ]

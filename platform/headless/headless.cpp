@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/core.h"
-#include "platform/posix/files.h"
+#include "platform/desktop_files.h"
 
 namespace platform {
 
@@ -119,7 +119,7 @@ const Backend kHeadless = {
     .hush = nullptr,
     .cursor = Cursor,
     .end = End,
-    .files = &posix::kPosixFiles,
+    .files = kDesktopFiles,
 };
 
 }  // namespace

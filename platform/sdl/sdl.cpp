@@ -13,20 +13,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/posix/files.h"
+#include "platform/desktop_files.h"
 #include "platform/sdl/sdl.h"
-#include "platform/sdl/signals.h"
+#include "platform/sdl/system.h"
 #include "platform/sdl/window_icon.h"
 
 #if defined(__unix__)
@@ -63,20 +61,7 @@ struct WindowState {
 
 WindowState win;
 
-double Clock() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double LocalTime() {
-  timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long hundredths = now.tv_nsec / 10'000'000;
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<double>(seconds * 100 + hundredths) / 100.0;
-}
+double Clock() { return MonotonicSeconds(); }
 
 void ApplyCursor() {
   if (win.window) SDL_ShowCursor(core::CursorVisible() ? SDL_ENABLE : SDL_DISABLE);
@@ -446,14 +431,14 @@ const Backend kWindow = {
     .open = Open,
     .present = Present,
     .clock = Clock,
-    .timeOfDay = LocalTime,
+    .timeOfDay = LocalSeconds,
     .wait = WaitFor,
     .wake = Wake,
     .sound = Sound,
     .hush = Hush,
     .cursor = Cursor,
     .end = End,
-    .files = &posix::kPosixFiles,
+    .files = kDesktopFiles,
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
-#include "platform/sdl/signals.h"
+#include "platform/sdl/system.h"
 
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/core.h"
@@ -24,6 +26,21 @@ void WatchSignals() {
       if (sigwait(&set, &signal) == 0) core::RequestClose();
     }
   }).detach();
+}
+
+double MonotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double LocalSeconds() {
+  timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const long hundredths = now.tv_nsec / 10'000'000;
+  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  return static_cast<double>(seconds * 100 + hundredths) / 100.0;
 }
 
 }  // namespace platform

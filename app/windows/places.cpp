@@ -1,0 +1,122 @@
+// Where the game finds its data and keeps its files on Windows. Unzipped and
+// started in its own folder, it plays there, as everywhere. Started anywhere
+// else (a shortcut's folder, a command prompt), or from a folder it cannot
+// write (Program Files, a read-only drive), it reads the data files beside
+// quorva.exe and keeps its jackpot in %APPDATA%\Quorva, its pictures in the
+// player's Pictures folder.
+#include "app/places.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+std::string Join(const std::string& folder, const char* name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
+}
+
+// The folder of quorva.exe.
+std::string ProgramFolder() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      std::wstring whole(path.data(), n);
+      const auto slash = whole.find_last_of(L"\\/");
+      return slash == std::wstring::npos ? std::string() : Utf8(whole.substr(0, slash));
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string found;
+  if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) found = Utf8(path);
+  CoTaskMemFree(path);
+  return found;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Whether the game may keep its jackpot in the folder: its jackpot file
+// opens for writing, or, when there is none, a file can be made there (a
+// probe that is gone when closed).
+bool Writable(const std::string& folder) {
+  const std::wstring jackpot = Wide(Join(folder, "jackpot.odf"));
+  HANDLE h = CreateFileW(jackpot.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    const std::wstring probe = Wide(Join(folder, "quorva-probe.tmp"));
+    h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
+  Places places;
+  places.current = current;
+  if (HoldsData(current) && Writable(current)) return places;
+  places.installed = true;
+  places.data = installedData.empty() ? ProgramFolder() : installedData;
+  const char* appData = env("APPDATA");
+  std::string roaming = appData != nullptr && *appData != '\0' ? appData : KnownFolder(FOLDERID_RoamingAppData);
+  places.save = Join(roaming, "Quorva");
+  const std::string pictures = KnownFolder(FOLDERID_Pictures);
+  places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : places.save;
+  return places;
+}
+
+bool MakeSaveFolder(const std::string& path, std::string& why) {
+  // SHCreateDirectoryExW makes every missing folder above it too.
+  const int made = SHCreateDirectoryExW(nullptr, Wide(path).c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
+    why = path + ": cannot be made (error " + std::to_string(made) + ")";
+    return false;
+  }
+  if (!IsFolder(path)) {
+    why = path + ": not a folder";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

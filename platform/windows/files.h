@@ -1,0 +1,15 @@
+// The file calls of Windows, for the backends that run there (the window and
+// the headless replay of quorva.exe).
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::windows {
+
+// Byte-range locks of LockFileEx (mandatory: a locked range cannot be read
+// or written through another handle), reads and writes at 64-bit offsets
+// through the handle, names in UTF-8 through the wide calls, and a change
+// notification of the font file's folder.
+extern const Files kWindowsFiles;
+
+}  // namespace platform::windows

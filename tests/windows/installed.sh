@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Where the Windows program keeps its files, as a player unzips it:
+#  1. started from another folder (a shortcut's, a command prompt's): it
+#     reads the data files beside quorva.exe and keeps its jackpot in
+#     %APPDATA%\Quorva, leaving nothing in either folder;
+#  2. started in its own folder made read-only, with a read-only jackpot file
+#     there (Program Files, a CD): the same, the folder's file untouched;
+#  3. a jackpot file in %APPDATA%\Quorva that cannot be written: Escape's
+#     save ends in the game's own report, "Path/File access error" in the
+#     module jackpot, with a line of advice naming the file; a key ends it
+#     with status 1.
+# Wine lets root write whatever a file's mode; for root the read-only files
+# are made immutable as well.
+source "$(dirname "$0")/lib.sh"
+CLEANUP='chattr -i "$E2E_WORK/unzipped/jackpot.odf" "$saved" 2>/dev/null; chmod -R u+w "$E2E_WORK"'
+start_wm
+
+read_only() {
+  chmod a-w "$@"
+  if [ "$(id -u)" -eq 0 ]; then chattr +i "$@" || fail "cannot make $* immutable for root"; fi
+}
+
+unzipped=$(folder unzipped "${DATA_FILES[@]}")
+cp "$QUORVA_EXE" "$unzipped/"
+export QUORVA_EXE="$unzipped/quorva.exe"
+rest=$(expect rest "$unzipped")
+elsewhere=$(folder elsewhere)
+appdata=$(WINEDEBUG=-all wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+saved=$(winepath -u "$appdata\\Quorva\\jackpot.odf" 2>/dev/null)
+[ -n "$saved" ] || fail "no %APPDATA% in the prefix"
+step "%APPDATA% is $appdata"
+
+run_to_escape() {  # run_to_escape FOLDER: the resting table, then Escape
+  start_game "$1"
+  wait_window 60
+  wait_startup
+  wait_picture "$rest" 20
+  type_key Escape
+}
+
+step "started from another folder"
+run_to_escape "$elsewhere"
+wait_exit 0 10
+[ -f "$saved" ] || fail "no jackpot file in %APPDATA%\\Quorva"
+[ "$(stat -c %s "$saved")" -eq 8 ] || fail "the saved jackpot file is not 8 bytes"
+[ -z "$(ls "$elsewhere")" ] || fail "the game left files in the folder it was started in: $(ls "$elsewhere")"
+[ ! -e "$unzipped/jackpot.odf" ] || fail "the game kept a jackpot file beside quorva.exe"
+
+step "started in its own read-only folder"
+write_jackpot "$saved" 6000000
+write_jackpot "$unzipped/jackpot.odf" 7000000
+kept=$(folder kept "${DATA_FILES[@]}")
+cp "$saved" "$kept/"
+rest=$(expect rest-kept "$kept")  # the table with the jackpot of %APPDATA%
+read_only "$unzipped/jackpot.odf"
+chmod a-w "$unzipped"
+run_to_escape "$unzipped"
+wait_exit 0 10
+[ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "%APPDATA%'s jackpot saved as $(jackpot_units "$saved")"
+[ "$(jackpot_units "$unzipped/jackpot.odf")" -eq 7000000 ] || fail "the folder's jackpot file changed"
+
+step "the kept jackpot file cannot be written"
+read_only "$saved"
+run_to_escape "$elsewhere"
+deadline=$((SECONDS + 20))
+until grep -q "Hit any key to return to system" "$elsewhere.err" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "no report after Escape"
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without its report"
+  sleep 0.2
+done
+grep -q "Path/File access error in module jackpot" "$elsewhere.err" || fail "the report: $(cat "$elsewhere.err")"
+grep -qF 'Quorva\jackpot.odf cannot be read and written' "$elsewhere.err" || fail "the advice names no file: $(cat "$elsewhere.err")"
+shot "$E2E_WORK/report.png"
+[ "$(count 7 "$E2E_WORK/report.png" 0 0 639 60)" -gt 100 ] || fail "no report text at the top of the window"
+type_key space
+wait_exit 1 10
+[ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "the refused save changed the file"
