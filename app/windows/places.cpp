@@ -5,6 +5,7 @@
 // quorva.exe and keeps its jackpot in %APPDATA%\Quorva, its pictures in the
 // player's Pictures folder.
 #include "app/places.h"
+#include "platform/windows/files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -19,23 +20,8 @@ namespace app {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr,
-                      nullptr);
-  return utf8;
-}
+using platform::windows::Utf8;
+using platform::windows::Wide;
 
 std::string Join(const std::string& folder, const char* name) {
   if (folder.empty()) return name;
@@ -52,7 +38,7 @@ std::string ProgramFolder() {
     if (n < path.size()) {
       std::wstring whole(path.data(), n);
       const auto slash = whole.find_last_of(L"\\/");
-      return slash == std::wstring::npos ? std::string() : Utf8(whole.substr(0, slash));
+      return slash == std::wstring::npos ? std::string() : Utf8(whole.substr(0, slash).c_str());
     }
     path.resize(path.size() * 2);
   }

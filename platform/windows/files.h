@@ -2,6 +2,8 @@
 // the headless replay of quorva.exe).
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace platform::windows {
@@ -11,5 +13,9 @@ namespace platform::windows {
 // through the handle, names in UTF-8 through the wide calls, and a change
 // notification of the font file's folder.
 extern const Files kWindowsFiles;
+
+// Names as the wide calls take them, from UTF-8, and back.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const wchar_t* wide);
 
 }  // namespace platform::windows
