@@ -3,7 +3,8 @@
 // for pixel against the headless game's picture of the same presses; the
 // jackpot kept across a reload and when the page is left during a play; F12's
 // downloaded pictures;
-// storage that the browser refuses; the page's processor use at rest.
+// storage that the browser refuses, and reports from deep in the game; the
+// page's processor use at rest.
 //
 // Environment (scripts/web-test.sh sets it): QUORVA_SITE (the built site),
 // QUORVA_SERVE (scripts/serve.sh),
@@ -12,7 +13,7 @@
 // QUORVA_CHROMIUM (optional: the browser, else chromium on PATH), QUORVA_OUT
 // (where the pictures are left to look at).
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
@@ -70,11 +71,13 @@ function gameFolder(name, jackpotFrom) {
   return dir;
 }
 
-// The headless game's last picture after the events, in `dir`.
-function headless(name, dir, events) {
+// The headless game's last picture after the events, in `dir`; the game
+// ends with `status` (1 after an error report).
+function headless(name, dir, events, status = 0) {
   const png = path.join(out, `expected-${name}.png`);
-  execFileSync(env.QUORVA_SNAP, [png, "--time", "36000", "--fixed-time-of-day", String(TIME_OF_DAY), ...events],
-               { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
+  const run = spawnSync(env.QUORVA_SNAP, [png, "--time", "36000", "--fixed-time-of-day", String(TIME_OF_DAY),
+                                          ...events], { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
+  if (run.status !== status) throw new Error(`quorva_snap ${name} ended with ${run.status}, not ${status}`);
   return png;
 }
 
@@ -484,6 +487,64 @@ describe("the game in the browser", () => {
       site.stop();
     }
   });
+
+  // MendWebReportsWait: every function that may end in a report is
+  // instrumented for the wait, however deep: a report from the money sums
+  // (a stored jackpot at the top of the range makes the next play's 0.01
+  // too much) or from the font drawing (a damaged font file) waits for its
+  // key, as the headless game shows it, instead of trapping.
+  const deepReports = [
+    { name: "overflow", report: "Overflow in module quorva",
+      jackpot: Buffer.from("cdffffffffffff7f", "hex"),  // the largest amount less 50 units
+      events: ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"] },
+    { name: "font", report: "Illegal function call in module pfnts", damage: "quorva.fon", events: [] },
+  ];
+  for (const c of deepReports) {
+    test(`MendWebReportsWait: the report "${c.report}" from deep in the game waits for a key, as the headless game shows it`, async () => {
+      const dir = gameFolder(`deep-${c.name}`);
+      if (c.jackpot) fs.writeFileSync(path.join(dir, "jackpot.odf"), c.jackpot);
+      if (c.damage) fs.truncateSync(path.join(dir, c.damage), 100);
+      // The headless game's events end with an Escape, which the report
+      // takes as its key.
+      const expected = headless(`deep-${c.name}`, dir, c.events, 1);
+      const site = await serveCopy(`deep-${c.name}`);
+      const page = await browser.newPage();
+      const lines = [], errors = [];
+      page.on("console", m => lines.push(m.text()));
+      page.on("pageerror", e => errors.push(String(e)));
+      try {
+        if (c.damage) fs.truncateSync(path.join(site.dir, c.damage), 100);
+        await page.goto(`${site.url}?timeofday=${TIME_OF_DAY}`);
+        await page.evaluate(hex => hex ? localStorage.setItem("quorva:jackpot.odf", hex)
+                                       : localStorage.clear(), c.jackpot?.toString("hex"));
+        await page.reload();
+        await page.click("#cover");
+        if (c.jackpot) {
+          await rest(page, 1);
+          await press(page, CARD1_QUICK);
+          await rest(page, 2);
+          await press(page, PLAY_BUTTON);
+        }
+        const deadline = Date.now() + 30000;
+        const said = () => lines.some(l => l.includes(c.report)) &&
+                           lines.some(l => l.includes("Hit any key to return to system"));
+        while (!said() && Date.now() < deadline) await page.waitForTimeout(100);
+        assert.ok(said(), `no "${c.report}" in ${JSON.stringify(lines)}`);
+        await page.waitForTimeout(500);
+        assert.deepEqual(errors, [], "the wait for the key trapped");
+        assert.equal(await page.evaluate(() => window.quorva.state), "running", "the report waits for a key");
+        assert.equal(differs(expected, await canvasPng(page, `deep-${c.name}`)), 0, "the report as the headless game's");
+        await page.keyboard.press("x");
+        await ended(page);
+        assert.equal(await page.evaluate(() => window.quorva.status), 1);
+        if (c.jackpot) assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")),
+                                    "the jackpot kept as the headless game kept it");
+      } finally {
+        await page.close();
+        site.stop();
+      }
+    });
+  }
 
   // --- offline, updates, installing --------------------------------------------
 
