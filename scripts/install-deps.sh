@@ -24,6 +24,7 @@ tests=(
   debhelper lintian desktop-file-utils appstream man-db bubblewrap openbox
   # the Windows program, its zip, and its tests under Wine
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip wine wine64
+  icoutils  # wrestool, to read the resources of quorva.exe
 )
 
 case ${1:-test} in

@@ -5,7 +5,7 @@ set_tests_properties(icons_make PROPERTIES FIXTURES_SETUP icons_reproduced)
 foreach(size 16 24 32 48 64 128 192 256 512 maskable-512)
   list(APPEND icon_files quorva-${size}.png)
 endforeach()
-foreach(name ${icon_files} quorva.svg)
+foreach(name ${icon_files} quorva.svg quorva.ico)
   add_test(NAME icons_reproducible_${name}
     COMMAND ${CMAKE_COMMAND} -E compare_files ${icons_out}/${name} ${CMAKE_SOURCE_DIR}/data/icons/${name})
   set_tests_properties(icons_reproducible_${name} PROPERTIES FIXTURES_REQUIRED icons_reproduced)

@@ -1,5 +1,6 @@
 # mkicon draws the game's icon in every size the desktop asks for, a
-# maskable one and a scalable one, and the window's icon as a source.
+# maskable one, a scalable one and the Windows program's ICO, and the
+# window's icon as a source.
 # `cmake --build <dir> --target icons` remakes the committed files in
 # data/icons/ and platform/sdl/window_icon.cpp.
 quorva_executable(mkicon ${CMAKE_CURRENT_SOURCE_DIR}/mkicon.cpp)

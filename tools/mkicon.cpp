@@ -7,11 +7,19 @@
 //   quorva-maskable-512.png            full-bleed and opaque, the balls inside
 //                                      the central 80% that any mask keeps
 //   quorva.svg                         the same drawing as scalable text
+//   quorva.ico                         the Windows program's icon: the 16, 24,
+//                                      32, 48, 64, 128 and 256 pixel images
 //
 //   mkicon OUT_DIR [--window-icon FILE]
 //
 // --window-icon also writes the 64-pixel icon as a C++ source, the pixels
 // the window shows as its icon (the same as quorva-64.png).
+//
+// In the ICO the images up to 128 pixels are 32-bit bitmaps (colour and
+// alpha, with the 1-bit mask beside them): every part of Windows draws those,
+// and they are small at these sizes. The 256-pixel image is the PNG file
+// itself, the form Windows takes for that size, a fraction of a bitmap's
+// 256 kB.
 //
 // The drawing is a list of flat shapes in a unit square; each pixel is the
 // average of 16 x 16 samples, so the small sizes stay smooth. Nothing depends
@@ -24,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,14 +143,20 @@ std::vector<std::uint8_t> Render(const std::vector<Shape>& shapes, int size) {
   return rgba;
 }
 
-bool WritePng(const fs::path& path, const std::vector<std::uint8_t>& rgba, int size) {
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  if (file == nullptr) return false;
+// A PNG file in memory.
+bool EncodePng(const std::vector<std::uint8_t>& rgba, int size, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+          auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+          out->insert(out->end(), data, data + length);
+        },
+        nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -153,7 +168,81 @@ bool WritePng(const fs::path& path, const std::vector<std::uint8_t>& rgba, int s
     ok = true;
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
+  return ok;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
+bool WritePng(const fs::path& path, const std::vector<std::uint8_t>& rgba, int size) {
+  std::vector<std::uint8_t> bytes;
+  return EncodePng(rgba, size, bytes) && WriteFile(path, bytes);
+}
+
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// An icon's bitmap: the header with twice the height (colour above mask),
+// the BGRA rows bottom up, then the mask's rows bottom up, each padded to
+// 4 bytes, a set bit where the pixel is fully transparent.
+std::vector<std::uint8_t> IconBitmap(const std::vector<std::uint8_t>& rgba, int size) {
+  const std::size_t maskRow = static_cast<std::size_t>((size + 31) / 32) * 4;
+  const std::size_t colourBytes = static_cast<std::size_t>(size) * size * 4;
+  std::vector<std::uint8_t> out;
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(size));
+  Put32(out, static_cast<std::uint32_t>(size) * 2);
+  Put16(out, 1);   // planes
+  Put16(out, 32);  // bits per pixel
+  Put32(out, 0);   // uncompressed
+  Put32(out, static_cast<std::uint32_t>(colourBytes + maskRow * size));
+  for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolution, palette
+  for (int y = size - 1; y >= 0; --y)
+    for (int x = 0; x < size; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+    }
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(maskRow, 0);
+    for (int x = 0; x < size; ++x)
+      if (rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] == 0)
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// The ICO file: its header, one entry per image, then the images in the
+// entries' order.
+std::vector<std::uint8_t> Ico(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& images) {
+  std::vector<std::uint8_t> out;
+  Put16(out, 0);
+  Put16(out, 1);  // an icon
+  Put16(out, static_cast<unsigned>(images.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+  for (const auto& [size, data] : images) {
+    out.push_back(static_cast<std::uint8_t>(size >= 256 ? 0 : size));  // 0 stands for 256
+    out.push_back(static_cast<std::uint8_t>(size >= 256 ? 0 : size));
+    out.push_back(0);  // no palette
+    out.push_back(0);
+    Put16(out, 1);   // planes
+    Put16(out, 32);  // bits per pixel
+    Put32(out, static_cast<std::uint32_t>(data.size()));
+    Put32(out, offset);
+    offset += static_cast<std::uint32_t>(data.size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.second.begin(), image.second.end());
+  return out;
 }
 
 std::string Number(double v) {
@@ -239,6 +328,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mkicon: cannot write %s\n", path.string().c_str());
       return 1;
     }
+  }
+  std::vector<std::pair<int, std::vector<std::uint8_t>>> icoImages;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const std::vector<std::uint8_t> rgba = Render(icon, size);
+    std::vector<std::uint8_t> image;
+    if (size < 256)
+      image = IconBitmap(rgba, size);
+    else if (!EncodePng(rgba, size, image))
+      image.clear();
+    icoImages.emplace_back(size, std::move(image));
+  }
+  const fs::path ico = out / "quorva.ico";
+  if (icoImages.back().second.empty() || !WriteFile(ico, Ico(icoImages))) {
+    std::fprintf(stderr, "mkicon: cannot write %s\n", ico.string().c_str());
+    return 1;
   }
   const fs::path maskable = out / "quorva-maskable-512.png";
   if (!WritePng(maskable, Render(MaskableShapes(), 512), 512)) {
