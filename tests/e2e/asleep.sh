@@ -28,7 +28,7 @@ wait_startup
 wait_picture "$rest" 10
 expect_asleep "at rest after the start-up"
 press "${card1_quick[@]}"
-wait_picture "$picked" 30 --except 72 24 233 195
+wait_picture "$picked" 30 --except "${card1_spots[@]}"
 sleep 4  # the quick pick's notes end
 expect_asleep "at rest after a quick pick"
 type_key Escape

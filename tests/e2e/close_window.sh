@@ -24,7 +24,7 @@ start_game "$play"
 wait_window
 wait_startup
 press "${card1_quick[@]}"
-wait_picture "$picked" 30 --except 72 24 233 195
+wait_picture "$picked" 30 --except "${card1_spots[@]}"
 press "${play_button[@]}"
 sleep 0.5
 "$QUORVA_WMCLOSE" "$GAME_WID" || fail "cannot send the close request"

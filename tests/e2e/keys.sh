@@ -24,7 +24,7 @@ pressed=$(now_us)
 type_key alt+Return
 wait_size 800 600
 # Over when the button is raised again; the picks come from the clock.
-wait_picture "$picked" 30 --except 72 24 233 195
+wait_picture "$picked" 30 --except "${card1_spots[@]}"
 took=$((($(now_us) - pressed) / 100000))
 step "the quick pick took $((took / 10)).$((took % 10)) s"
 # Six notes of 0.5 s, then six picks of a second's pause and a note each.

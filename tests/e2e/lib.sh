@@ -24,12 +24,15 @@ fi
 
 DATA_FILES=(quorva.fon tern.scr ternone.scr terntwo.scr)
 
-# The places to press, in game pixels, from the table the C++ tests read too
-# (tests/places.csv): each an array of its name, e.g. press "${card1_quick[@]}".
-while IFS=, read -r place_name place_x place_y; do
-  case $place_name in '' | '#'*) continue ;; esac
-  declare -ga "$place_name=($place_x $place_y)"
-done <"$(dirname "${BASH_SOURCE[0]}")/../places.csv"
+source "$(dirname "${BASH_SOURCE[0]}")/../places.sh"
+# Parts of the picture that the clock decides, as quorva_pngcmp boxes (X1 Y1
+# X2 Y2, in game pixels): the spots of cards 1 and 2 (a quick pick's picks),
+# the message band and the bank's and winnings' texts (a play's draw).
+card1_spots=(72 24 233 195)
+card2_spots=(317 24 478 196)
+band=(0 204 497 270)
+bank_text=(510 45 639 75)
+winnings_text=(510 125 639 155)
 
 GAME_PID=
 GAME_WID=
@@ -60,6 +63,16 @@ folder() {
   mkdir -p "$dir"
   local f
   for f in "$@"; do cp "$QUORVA_DATA/$f" "$dir/"; done
+  echo "$dir"
+}
+
+# replay_folder PLAY: a fresh folder "replay" holding the data files and a
+# copy of PLAY's jackpot file, for a recording made in PLAY to replay in;
+# prints its path.
+replay_folder() {
+  local dir
+  dir=$(folder replay "${DATA_FILES[@]}")
+  cp "$1/jackpot.odf" "$dir/jackpot.odf"
   echo "$dir"
 }
 
@@ -99,11 +112,11 @@ expect() {
 }
 
 # start_wm: a window manager for this X server, able to make windows
-# fullscreen; it ends with the test.
+# fullscreen; it ends with the test (end_test).
+WM_PID=
 start_wm() {
-  "$QUORVA_WM" &
-  local wm=$!
-  trap "kill $wm 2>/dev/null || true" EXIT
+  "$QUORVA_WM" >"$E2E_WORK/wm.log" 2>&1 &
+  WM_PID=$!
   local _
   for _ in $(seq 50); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
@@ -111,6 +124,12 @@ start_wm() {
   done
   fail "the window manager did not start"
 }
+
+stop_wm() { [ -z "$WM_PID" ] || kill "$WM_PID" 2>/dev/null || true; }
+
+# end_test: run as the test ends, however it ends.
+end_test() { stop_wm; }
+trap end_test EXIT
 
 # start_game FOLDER [OPTION...]: starts the real game in FOLDER with the
 # options; its output goes to FOLDER.out and FOLDER.err.
@@ -123,6 +142,17 @@ start_game() {
   GAME_WID=
 }
 
+# startup_was_read TOOK FOLDER: a game sent Escape at once ended TOOK
+# seconds (since_window) after its window appeared: once the start-up's 20
+# notes of 0.5 s were over, and not much later; its jackpot file in FOLDER
+# has its 8 bytes.
+startup_was_read() {
+  step "ended $1 s after the window appeared"
+  [ "${1%.*}" -ge 9 ] || fail "the start-up notes took only $1 s"
+  [ "${1%.*}" -lt 14 ] || fail "Escape was read only $1 s after the window appeared"
+  [ "$(stat -c %s "$2/jackpot.odf")" -eq 8 ] || fail "jackpot.odf is not 8 bytes"
+}
+
 # wait_file PATH SECONDS: waits until the file is there.
 wait_file() {
   local deadline=$((SECONDS + $2))
@@ -133,12 +163,13 @@ wait_file() {
 }
 
 # wait_window [SECONDS]: waits until the game's window is on the screen, and
-# notes when.
+# notes when. Every condition of the search is required: a test may have two
+# games' windows on the screen.
 wait_window() {
   local deadline=$((SECONDS + ${1:-20}))
   while [ $SECONDS -lt $deadline ]; do
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    GAME_WID=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Quorva$' 2>/dev/null | head -n 1 || true)
+    GAME_WID=$(xdotool search --all --onlyvisible --pid "$GAME_PID" --name '^Quorva$' 2>/dev/null | head -n 1 || true)
     if [ -n "$GAME_WID" ]; then
       WINDOW_AT=$(now_us)
       geometry
@@ -168,13 +199,18 @@ wait_startup() {
 
 # geometry: X, Y, WIDTH and HEIGHT of the game's window on the screen, and
 # where the picture lies in it: the largest whole scale that fits, centred.
+# The place is the X server's (under a window manager that frames its
+# windows, xdotool counts the frame's offset twice).
 geometry() {
   local line
   while read -r line; do
     case $line in
-      X=* | Y=* | WIDTH=* | HEIGHT=*) eval "$line" ;;
+      "Absolute upper-left X:"*) X=${line##* } ;;
+      "Absolute upper-left Y:"*) Y=${line##* } ;;
+      "Width:"*) WIDTH=${line##* } ;;
+      "Height:"*) HEIGHT=${line##* } ;;
     esac
-  done < <(xdotool getwindowgeometry --shell "$GAME_WID")
+  done < <(xwininfo -id "$GAME_WID")
   SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
   [ "$SCALE" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
   PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
@@ -251,6 +287,24 @@ wait_until() {
     [ $SECONDS -lt $deadline ] || fail "after $seconds s still no $what (see $E2E_WORK/last.png)"
     sleep 0.3
   done
+}
+
+# play_over PLAYED: whether the play shown in last.png is over, as in the
+# headless game's picture PLAYED: the Play button raised again and the
+# winnings written. For wait_until 60 "the end of the play" play_over PLAYED.
+play_over() {
+  [ "$(differs "$1" "$E2E_WORK/last.png" 505 415 613 462)" = 0 ] &&
+    [ "$(count 2 "$E2E_WORK/last.png" 518 129 602 149)" -gt 0 ]
+}
+
+# squares EXPECTED: the number of the window's pixels (in root.png, as the
+# last shot took it) that differ from the game's picture EXPECTED drawn at
+# the window's scale, every game pixel a SCALE x SCALE square.
+squares() {
+  convert "$1" -sample "$((SCALE * 100))%" "PNG24:$E2E_WORK/expected-squares.png"
+  convert "$E2E_WORK/root.png" -crop "$((640 * SCALE))x$((480 * SCALE))+$((X + PICTURE_X))+$((Y + PICTURE_Y))" \
+    +repage -strip "PNG24:$E2E_WORK/squares.png"
+  compare -metric AE "$E2E_WORK/expected-squares.png" "$E2E_WORK/squares.png" null: 2>&1 || true
 }
 
 # press X Y: moves the mouse to the game's pixel (X, Y) and presses the left

@@ -9,14 +9,6 @@
 # that many bits a pixel.
 source "$(dirname "$0")/lib.sh"
 
-
-# Parts of the picture that the clock decides, as quorva_pngcmp boxes.
-card1_spots=(72 24 233 195)
-card2_spots=(317 24 478 196)
-band=(0 204 497 270)
-bank_text=(510 45 639 75)
-winnings_text=(510 125 639 155)
-
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 2500000
 
@@ -90,12 +82,7 @@ step "picks: card 1 $picks1, card 2 $picks2"
 
 step "a play"
 press "${play_button[@]}"
-# Over when the Play button is raised again and the winnings are written.
-play_over() {
-  [ "$(differs "$played" "$E2E_WORK/last.png" 505 415 613 462)" = 0 ] &&
-    [ "$(count 2 "$E2E_WORK/last.png" 518 129 602 149)" -gt 0 ]
-}
-wait_until 60 "end of the play" play_over
+wait_until 60 "end of the play" play_over "$played"
 last="$E2E_WORK/last.png"
 [ "$(differs "$played" "$last" --except "${card1_spots[@]}" "${card2_spots[@]}" "${band[@]}" \
   "${bank_text[@]}" "${winnings_text[@]}")" = 0 ] || fail "the picture after the play differs from the headless one"

@@ -11,8 +11,7 @@ capture_sound
 
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 5000000
-replay=$(folder replay "${DATA_FILES[@]}")
-cp "$play/jackpot.odf" "$replay/jackpot.odf"
+replay=$(replay_folder "$play")
 picked=$(expect picked "$play" press "${card1_quick[@]}" 20)
 session=$E2E_WORK/session.txt
 
@@ -20,7 +19,7 @@ start_game "$play" --record "$session"
 wait_window
 wait_startup
 press "${card1_quick[@]}"
-wait_picture "$picked" 30 --except 72 24 233 195
+wait_picture "$picked" 30 --except "${card1_spots[@]}"
 step "a play, closed while its balls roll"
 press "${play_button[@]}"
 sleep 2.3

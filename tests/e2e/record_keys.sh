@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 start_wm
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 5000000
-replay=$(folder replay "${DATA_FILES[@]}")
-cp "$play/jackpot.odf" "$replay/jackpot.odf"
+replay=$(replay_folder "$play")
 rest=$(expect rest "$play")
 session=$E2E_WORK/session.txt
 

@@ -9,13 +9,10 @@ source "$(dirname "$0")/lib.sh"
 
 capture_sound
 
-card1_spots=(72 24 233 195)
-card2_spots=(317 24 478 196)
 
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 25000000
-replay=$(folder replay "${DATA_FILES[@]}")
-cp "$play/jackpot.odf" "$replay/jackpot.odf"
+replay=$(replay_folder "$play")
 session=$E2E_WORK/session.txt
 
 # The headless game's pictures for the same presses, 30 s apart on its clock,
@@ -71,11 +68,7 @@ wait_picture "$quick1again" 40 --except "${card1_spots[@]}" "${card2_spots[@]}"
 
 step "an accepted play"
 press "${play_button[@]}"
-play_over() {
-  [ "$(differs "$played" "$E2E_WORK/last.png" 505 415 613 462)" = 0 ] &&
-    [ "$(count 2 "$E2E_WORK/last.png" 518 129 602 149)" -gt 0 ]
-}
-wait_until 60 "end of the play" play_over
+wait_until 60 "end of the play" play_over "$played"
 sleep 0.5
 
 step "F12 after the play, then Escape"

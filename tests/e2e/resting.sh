@@ -18,11 +18,7 @@ wait_window
 wait_picture "$rest" 20
 type_key Escape
 wait_exit 0 20
-took=$(since_window)
-step "ended ${took} s after the window appeared"
-[ "${took%.*}" -ge 9 ] || fail "the start-up notes took only $took s"
-[ "${took%.*}" -lt 14 ] || fail "Escape was read only $took s after the window appeared"
-[ "$(stat -c %s "$play/jackpot.odf")" -eq 8 ] || fail "jackpot.odf is not 8 bytes"
+startup_was_read "$(since_window)" "$play"
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 0 ] || fail "a fresh jackpot saved as $(jackpot_units "$play/jackpot.odf")"
 
 step "the same folder, its jackpot at 1234.5678"

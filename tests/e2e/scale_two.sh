@@ -21,10 +21,8 @@ wait_startup
 wait_picture "$rest" 10
 
 step "nearest-neighbour squares"
-convert "$rest" -sample 200% "PNG24:$E2E_WORK/rest-x2.png"
-convert "$E2E_WORK/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "PNG24:$E2E_WORK/window.png"
-squares=$(compare -metric AE "$E2E_WORK/rest-x2.png" "$E2E_WORK/window.png" null: 2>&1 || true)
-[ "$squares" = 0 ] || fail "$squares window pixels differ from the picture drawn at scale 2"
+differing=$(squares "$rest")
+[ "$differing" = 0 ] || fail "$differing window pixels differ from the picture drawn at scale 2"
 
 step "a press at scale 2"
 press "${card2_on[@]}"

@@ -14,21 +14,6 @@ source "$(dirname "$0")/../e2e/lib.sh"
 : "${PACKAGE_ROOT:?}"
 sandbox=$(dirname "$0")/sandbox.sh
 
-# geometry, as lib.sh's, from the window's absolute place: a window manager
-# that frames the window moves it inside its frame.
-geometry() {
-  local info
-  info=$(xwininfo -id "$GAME_WID")
-  X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-  [ "$SCALE" -ge 1 ] || fail "window of ${WIDTH}x${HEIGHT}"
-  PICTURE_X=$(((WIDTH - 640 * SCALE) / 2))
-  PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
-}
-
 desktop=$PACKAGE_ROOT/usr/share/applications/quorva.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")

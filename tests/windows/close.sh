@@ -7,8 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 start_wm
 
-card1_quick=(43 93)
-play_button=(558 437)
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 5000000
 picked=$(expect picked "$play" press "${card1_quick[@]}" 20)
@@ -21,7 +19,7 @@ play_then() {
   wait_window 60
   wait_startup
   press "${card1_quick[@]}"
-  wait_picture "$picked" 40 --except 72 24 233 195
+  wait_picture "$picked" 40 --except "${card1_spots[@]}"
   press "${play_button[@]}"
   sleep 0.5
   eval "$1" || fail "cannot send the close request ($1)"

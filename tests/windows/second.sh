@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 start_wm
 
-card1_quick=(43 93)
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 3000000
 quick=$(expect quick "$play" press "${card1_quick[@]}" 30)
@@ -33,7 +32,7 @@ wait_exit 1 10
 step "the first game plays on"
 GAME_PID=$first_pid GAME_WID=$first_wid GAME_LOG=$play
 press "${card1_quick[@]}"
-wait_picture "$quick" 40 --except 72 24 233 195
+wait_picture "$quick" 40 --except "${card1_spots[@]}"
 type_key Escape
 wait_exit 0 10
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"

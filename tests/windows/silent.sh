@@ -13,8 +13,4 @@ wait_window 60
 sleep 1  # a window just shown may not take keys yet
 type_key Escape
 wait_exit 0 30
-took=$(since_window)
-step "ended ${took} s after the window appeared"
-[ "${took%.*}" -ge 9 ] || fail "the start-up notes took only $took s"
-[ "${took%.*}" -lt 14 ] || fail "Escape was read only $took s after the window appeared"
-[ "$(stat -c %s "$play/jackpot.odf")" -eq 8 ] || fail "jackpot.odf is not 8 bytes"
+startup_was_read "$(since_window)" "$play"

@@ -7,17 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 start_wm
 
-card1_quick=(43 93)
-play_button=(558 437)
-card1_spots=(72 24 233 195)
-band=(0 204 497 270)
-bank_text=(510 45 639 75)
-winnings_text=(510 125 639 155)
-
 play=$(folder play "${DATA_FILES[@]}")
 write_jackpot "$play/jackpot.odf" 25000000
-replay=$(folder replay "${DATA_FILES[@]}")
-cp "$play/jackpot.odf" "$replay/"
+replay=$(replay_folder "$play")
 rest=$(expect rest "$play")
 quick=$(expect quick "$play" press "${card1_quick[@]}" 30)
 played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
@@ -35,11 +27,7 @@ wait_picture "$quick" 40 --except "${card1_spots[@]}"
 
 step "a play"
 press "${play_button[@]}"
-play_over() {
-  [ "$(differs "$played" "$E2E_WORK/last.png" 505 415 613 462)" = 0 ] &&
-    [ "$(count 2 "$E2E_WORK/last.png" 518 129 602 149)" -gt 0 ]
-}
-wait_until 60 "the end of the play" play_over
+wait_until 60 "the end of the play" play_over "$played"
 [ "$(differs "$played" "$E2E_WORK/last.png" --except "${card1_spots[@]}" "${band[@]}" \
   "${bank_text[@]}" "${winnings_text[@]}")" = 0 ] || fail "the picture after the play differs from the headless one"
 
