@@ -2,7 +2,8 @@
 # windows-test.sh WINDOWS_BUILD BUILD [CASE...]: the Windows program's tests
 # (tests/windows/*.sh, or the cases named) under Wine, each case in an X
 # server of its own with a window manager and a Wine prefix of its own, all
-# cases at once; BUILD is the Linux build whose game and test tools the cases
+# cases at once (a 1024x768 screen, or the size a case names in a line
+# "# screen: WIDTHxHEIGHT"); BUILD is the Linux build whose game and test tools the cases
 # hold the Windows program against. Prints each case's result and the time
 # the whole took; the cases' folders stay in WINDOWS_BUILD/test-output.
 #
@@ -56,9 +57,11 @@ run_case() {
   # The registry is written in place at times: copies of its own.
   local reg
   for reg in "$template"/*.reg; do rm -f "$prefix/$(basename "$reg")"; cp "$reg" "$prefix/"; done
+  local screen
+  screen=$(sed -n 's/^# screen: //p' "$root/tests/windows/$name.sh")
   local begun=$SECONDS rc=0
   WINEPREFIX="$prefix" E2E_WORK="$out/$name" timeout 600 \
-    bash "$root/tests/e2e/xrun.sh" 1024x768 "$root/tests/windows/$name.sh" >"$out/$name.log" 2>&1 || rc=$?
+    bash "$root/tests/e2e/xrun.sh" "${screen:-1024x768}" "$root/tests/windows/$name.sh" >"$out/$name.log" 2>&1 || rc=$?
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   echo "$rc $((SECONDS - begun))" >"$out/$name.result"
 }
