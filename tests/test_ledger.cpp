@@ -58,6 +58,17 @@ class Ledger {
       env.push_back("QUORVA_FAULTS=" + faults);
       env.push_back("QUORVA_FAULTS_TRACE=" + setting.trace.string());
     }
+    // Everything the child needs is made before the fork: the tests start
+    // programs from several threads, and a child of a threaded process may
+    // only make calls that take no lock (no allocation) until it execs.
+    std::vector<char*> argv{const_cast<char*>(QUORVA_LEDGER)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string folder = setting.folder.string();
+    const rlimit none{0, 0};
     start_ = std::chrono::steady_clock::now();
     pid_ = fork();
     if (pid_ == 0) {
@@ -65,15 +76,8 @@ class Ledger {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0) _exit(126);
-      const rlimit none{0, 0};
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       if (setting.noFileSize && setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(QUORVA_LEDGER)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      std::vector<char*> envp;
-      for (std::string& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
       execve(QUORVA_LEDGER, argv.data(), envp.data());
       _exit(127);
     }

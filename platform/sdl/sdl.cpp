@@ -419,6 +419,14 @@ void End(int status) {
   CloseAudio();
   if (win.shadow) SDL_FreeSurface(win.shadow);
   win.shadow = nullptr;
+  // On X11 the window and the display's connections go with the program.
+  // Every input event that comes while the game waits makes SDL send a
+  // wake-up to the window over a second connection; a busy display server
+  // may take the window's destruction before the last of them, and SDL's
+  // closing of that connection then meets the error and ends the program
+  // with status 1 and an X error on the terminal.
+  const char* driver = win.window ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver && std::string_view(driver) == "x11") std::exit(status);
   if (win.window) SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_Quit();
