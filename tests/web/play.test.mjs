@@ -95,17 +95,7 @@ function differs(expected, actual) {
 let server, browser, base, profile, launchArgs;
 
 before(async () => {
-  server = spawn("bash", [env.QUORVA_SERVE, env.QUORVA_SITE, "0"],
-                 { stdio: ["ignore", "pipe", "inherit"] });
-  base = await new Promise((resolve, reject) => {
-    let text = "";
-    server.stdout.on("data", d => {
-      text += d;
-      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve(m[0]);
-    });
-    server.on("exit", code => reject(new Error(`the server ended (${code})`)));
-  });
+  ({ proc: server, url: base } = await serve(env.QUORVA_SITE));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
@@ -173,6 +163,12 @@ async function newPage(initScript, timeOfDay = TIME_OF_DAY) {
 async function serveCopy(name) {
   const dir = path.join(work, name);
   fs.cpSync(env.QUORVA_SITE, dir, { recursive: true });
+  const { proc, url } = await serve(dir);
+  return { dir, url, stop: () => proc.kill() };
+}
+
+// Serves the folder on a free port of 127.0.0.1: the server and its address.
+async function serve(dir) {
   const proc = spawn("bash", [env.QUORVA_SERVE, dir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
   const url = await new Promise((resolve, reject) => {
     let text = "";
@@ -183,7 +179,7 @@ async function serveCopy(name) {
     });
     proc.on("exit", code => reject(new Error(`the server ended (${code})`)));
   });
-  return { dir, url, stop: () => proc.kill() };
+  return { proc, url };
 }
 
 // Until the page's service worker has kept the build and controls the page.
