@@ -232,6 +232,41 @@ TEST_F(Platform, PauseEndsAtAKeyAndLeavesItInTheBuffer) {
   EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
+// The frames of an animation keep a beat of 60 a second on the clock: the
+// drawing between two frames does not lengthen them, so N frames take N/60 s.
+// A frame that comes more than a frame late (the machine was busy) or before
+// its beat by more than a frame (the clock was set back) starts the beat
+// again from itself, whichever frame of the animation it is: no burst of
+// frames that catch up, no long wait.
+TEST_F(Platform, FramesKeepTheirBeatAndALateFrameStartsItAgain) {
+  using platform::headless::Now;
+  using platform::headless::SetTime;
+  constexpr double kFrame = 1.0 / 60.0;
+  SetTime(100.0);
+  for (int i = 0; i < 120; ++i) {
+    platform::ShowFrame();
+    SetTime(Now() + 0.004);  // the drawing of the next frame
+  }
+  EXPECT_NEAR(Now(), 100.0 + 120 * kFrame + 0.004, 1e-9);
+
+  for (const double jump : {0.25, -10.0}) {
+    for (int late = 1; late <= 8; ++late) {
+      SCOPED_TRACE("the clock moved by " + std::to_string(jump) + " s before frame " +
+                   std::to_string(late));
+      platform::headless::Reset(0.0);
+      platform::OpenScreen();
+      SetTime(100.0);
+      platform::ShowFrame();
+      for (int i = 1; i <= 12; ++i) {
+        if (i == late) SetTime(Now() + jump);
+        const double start = Now();
+        platform::ShowFrame();
+        EXPECT_NEAR(Now() - start, kFrame, 1e-9) << "frame " << i;
+      }
+    }
+  }
+}
+
 TEST_F(Platform, MendEscapeInFullBufferTakesThePlaceOfTheOldestOtherKey) {
   constexpr int kEsc = platform::kEscape;
   // Keys 100, 101, ... typed in order, with Escape where a case puts it.

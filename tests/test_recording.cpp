@@ -355,6 +355,19 @@ TEST(RecordingPlayer, NamesTheLineWhereTheGamePartsFromTheSession) {
          p.End(1);
        },
        "s.txt: line 3: the game ended at turn 1, where the session goes on with \"press 1 1\""},
+      // The game reads the clock later than the session did, and so comes to
+      // the window's close after the step it came at.
+      {"a game that runs past the step of the close", start + "clock 1 36000.00\nclose 1 1\n",
+       [&](Player& p) {
+         p.Check(atStart);
+         p.NextTurn();
+         EXPECT_FALSE(p.CloseAt(0));
+         EXPECT_FALSE(p.CloseAt(1));
+         double t;
+         p.Clock(t);
+         EXPECT_FALSE(p.CloseAt(2));
+       },
+       "s.txt: line 4: the session's window closed at step 1 of turn 1, but the game went on to step 2"},
       {"the game goes on past the end", start + "key 1 27\nend 1 picture 0000000000000001\n",
        [&](Player& p) {
          p.Check(atStart);
