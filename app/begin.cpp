@@ -13,9 +13,10 @@
 #include "app/options.h"
 #include "app/places.h"
 #include "app/png.h"
+#include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
-#include "platform/session.h"
+#include "recording/session.h"
 
 namespace app {
 
@@ -54,6 +55,7 @@ void ChooseFolders() {
 }  // namespace
 
 void Begin(int argc, char** argv) {
+  SetUpProcess();
   Options options;
   std::string why;
   if (!ParseOptions(argc, argv, options, why)) {
@@ -75,7 +77,7 @@ void Begin(int argc, char** argv) {
       }
       return;
     case Options::Mode::kRecord:
-      if (!platform::core::StartRecording(options.recording, why)) {
+      if (!recording::StartRecording(*platform::PlatformBackend().files, options.recording, why)) {
         std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
         std::exit(1);
       }

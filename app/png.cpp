@@ -41,13 +41,6 @@ bool Write(std::FILE* f, const std::uint8_t* pixels) {
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-// Created or emptied, in binary mode, not inherited by a child.
-#ifdef _WIN32
-constexpr const char* kWriteMode = "wb";
-#else
-constexpr const char* kWriteMode = "wbe";
-#endif
-
 bool WriteFile(const std::string& path, const std::uint8_t* pixels) {
   std::FILE* f = std::fopen(path.c_str(), kWriteMode);
   if (!f) return false;

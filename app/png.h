@@ -10,6 +10,15 @@
 
 namespace app::png {
 
+// How the program's own files beside the game's (the pictures, the replay's
+// note log) are opened: created or emptied, in binary mode, so their lines
+// end in a line feed on every system, and not inherited by a child.
+#ifdef _WIN32
+inline constexpr const char* kWriteMode = "wb";
+#else
+inline constexpr const char* kWriteMode = "wbe";
+#endif
+
 // Writes the 640 x 480 colour numbers to an open file; false on any error.
 bool Write(std::FILE* file, const std::uint8_t* pixels);
 bool WriteFile(const std::string& path, const std::uint8_t* pixels);

@@ -11,7 +11,7 @@
 
 #include "app/png.h"
 #include "platform/headless/headless.h"
-#include "platform/session.h"
+#include "recording/session.h"
 
 namespace app::replay {
 
@@ -131,7 +131,7 @@ void CloseRecording() {
 }
 
 bool WriteNotes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), platform::recording::kWriteMode);
+  std::FILE* f = std::fopen(path.c_str(), png::kWriteMode);
   if (!f) return false;
   for (const platform::headless::SoundedNote& n : platform::headless::Notes())
     std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);
@@ -141,7 +141,7 @@ bool WriteNotes(const std::string& path) {
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
   CloseRecording();
-  if (platform::core::ReplayDiverged()) {
+  if (recording::ReplayDiverged()) {
     for (const auto& [path, snapshot] : before) PutBack(path, snapshot);
   } else {
     if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
@@ -165,12 +165,11 @@ int Start(const Options& options, bool exit, std::string& why) {
   // opens its files.
   const FileError opened = Real().open(Folder::kData, options.recording.c_str(), FileAccess::kRead, recordingFile);
   if (opened != FileError::kNone) {
-    why = "cannot read " + options.recording + ": " +
-          (opened == FileError::kNotOrdinary ? "not an ordinary file" : platform::FileErrorName(opened));
+    why = "cannot read " + options.recording + ": " + recording::FileProblem(opened);
     return 1;
   }
   const std::string name = options.recording;
-  auto reader = std::make_shared<platform::recording::Reader>(
+  auto reader = std::make_shared<recording::Reader>(
       [name, at = std::uint64_t{0}](char* into, std::size_t n, std::string& error) mutable -> long {
         std::size_t got = 0;
         const FileError failed = Real().read(recordingFile, at, into, n, got);
@@ -185,7 +184,7 @@ int Start(const Options& options, bool exit, std::string& why) {
     const bool unread = why.rfind("cannot read ", 0) == 0;
     if (!unread) why = options.recording + ": " + why;
     CloseRecording();
-    return unread ? 1 : platform::core::kReplayDiverged;
+    return unread ? 1 : recording::kReplayDiverged;
   }
   outputs = options;
   exitAtEnd = exit;
@@ -201,8 +200,8 @@ int Start(const Options& options, bool exit, std::string& why) {
   backend.end = End;
   backend.files = &files;
   platform::UseBackend(backend);
-  platform::core::StartReplay(
-      [reader, name](platform::recording::Line& line, std::string& error) {
+  recording::StartReplay(
+      [reader, name](recording::Line& line, std::string& error) {
         if (reader->Next(line, error)) return true;
         if (error.empty() && reader->truncated())
           std::fprintf(stderr, "quorva: %s: line %d is not whole; the replay ends before it\n", name.c_str(),

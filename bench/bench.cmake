@@ -5,6 +5,7 @@ target_compile_definitions(quorva_bench PRIVATE QUORVA_SOURCE_DIR="${CMAKE_SOURC
 if(QUORVA_SDL)
   # The replay of a long session by the game program itself.
   target_sources(quorva_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/bench_replay.cpp)
+  target_link_libraries(quorva_bench PRIVATE quorva_session)
   target_compile_definitions(quorva_bench PRIVATE QUORVA_PROGRAM="$<TARGET_FILE:quorva>")
   add_dependencies(quorva_bench quorva)
 

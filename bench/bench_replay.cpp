@@ -11,7 +11,7 @@
 
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
-#include "platform/session.h"
+#include "recording/session.h"
 
 extern char** environ;
 
@@ -28,7 +28,7 @@ void RecordSession(const fs::path& folder) {
   platform::headless::Reset(36000.0);
   quorva::ClearGameState();
   std::string why;
-  if (!platform::core::StartRecording("session.txt", why)) std::abort();
+  if (!recording::StartRecording(*platform::headless::TheBackend().files, "session.txt", why)) std::abort();
   platform::headless::ScriptPress(43, 93, 36030.0);
   for (int i = 1; i <= kPlays; ++i) platform::headless::ScriptPress(558, 437, 36030.0 + 30.0 * i);
   try {
@@ -37,7 +37,7 @@ void RecordSession(const fs::path& folder) {
     quorva::QuitGame();
   } catch (const platform::headless::Ended&) {
   }
-  platform::core::StopSession();
+  recording::StopSession();
 }
 
 void BM_Replay100Plays(benchmark::State& state) {

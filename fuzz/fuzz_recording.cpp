@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording.h"
+#include "recording/recording.h"
 
-namespace rec = platform::recording;
+namespace rec = recording;
 
 namespace {
 

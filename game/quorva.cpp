@@ -61,10 +61,12 @@ constexpr Money kJackpotIncrement = Money::Cents(1);
 int lastDraw[6];
 constexpr int kNoBalls[6] = {};
 
-// Tells the platform where the game stands: after start-up (no balls) and
-// after every accepted play.
+CheckpointHook checkpointHook = nullptr;
+
+// Tells where the game stands: after start-up (no balls) and after every
+// accepted play.
 void TellCheckpoint(const int (&balls)[6]) {
-  platform::TellCheckpoint(balls, bank.units, winnings.units, jackpot.units);
+  if (checkpointHook) checkpointHook(balls, bank.units, winnings.units, jackpot.units);
 }
 
 void Play(int) { RunPlay(); }
@@ -95,6 +97,8 @@ void SaveBeforeReport(std::string_view module) {
 }
 
 }  // namespace
+
+void SetCheckpointHook(CheckpointHook hook) { checkpointHook = hook; }
 
 std::string DollarText(Money amount) {
   std::string text = "$";

@@ -58,4 +58,13 @@ void DrawPlayButtonPressed();
 // "$" followed by the number text, as the bank and the jackpot are written.
 std::string DollarText(Money amount);
 
+// --- where the game stands --------------------------------------------------
+// Called after start-up and after every accepted play with the six balls of
+// the play just made (all 0 after start-up), the bank, the winnings and the
+// jackpot in units of 1/10000, the picture as it stands then: a recorded
+// session is held to its replay by them. Nothing while unset.
+using CheckpointHook = void (*)(const int (&balls)[6], std::int64_t bank, std::int64_t winnings,
+                                std::int64_t jackpot);
+void SetCheckpointHook(CheckpointHook hook);
+
 }  // namespace quorva

@@ -20,7 +20,6 @@ const std::uint32_t kPalette[16] = {
 namespace core {
 
 std::uint8_t framebuffer[kScreenWidth * kScreenHeight];
-bool screenOpen = false;
 
 namespace {
 
@@ -142,7 +141,6 @@ using core::framebuffer;
 
 void OpenScreen() {
   std::memset(framebuffer, 0, sizeof framebuffer);
-  core::screenOpen = true;
   core::MarkAll();
 }
 

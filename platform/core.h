@@ -21,7 +21,6 @@ namespace platform::core {
 // The framebuffer, row by row. Whoever changes it outside the raster
 // operations calls MarkChanged.
 extern std::uint8_t framebuffer[kScreenWidth * kScreenHeight];
-extern bool screenOpen;
 // Adds a rectangle to what the next present shows; MarkAll the whole screen.
 void MarkChanged(int x1, int y1, int x2, int y2);
 void MarkAll();
@@ -84,7 +83,8 @@ void ResetCursor();  // hidden, as at start
 // The current backend; aborts when none was chosen.
 const Backend& Current();
 // Everything back to a fresh machine: screen closed and black, buffers
-// empty, cursor hidden, generator at its start, no report and no hooks.
+// empty, cursor hidden, generator at its start, no report, no hooks and no
+// tap on the reads (the one set is released).
 void ResetAll();
 // Called at every Pause, every PlayNotes (with its notes) and every
 // ShowFrame, as the wait begins (the headless backend's test hook).

@@ -23,8 +23,10 @@
 //
 // The program's shell (app/) chooses the backend (UseBackend with
 // PlatformBackend, or the headless one for a replay), may set the folders
-// (SetFolders) and saves F12's pictures (SetScreenshotSaver); a new machine
-// is one more folder of this kind with its tables, and nothing more.
+// (SetFolders), saves F12's pictures (SetScreenshotSaver) and may set a tap
+// on the game's reads (SetReadTap), through which the recording (recording/)
+// writes them down or answers them; a new machine is one more folder of this
+// kind with its tables, and nothing more.
 //
 // Porting table: what each backend call must do.
 //
@@ -276,15 +278,38 @@ FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::u
 // characters, '?' any one, letters in either case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// --- the record of a session ----------------------------------------------------
+// --- a tap on the game's reads ---------------------------------------------------
 
-// Where the game stands: the six balls of the play just made (all 0 after
-// start-up), the bank, the winnings and the jackpot in units of 1/10000. The
-// game tells it after start-up and after every accepted play, so that a
-// recorded session can be held to its replay; nothing happens unless a
-// session is recorded or replayed.
-void TellCheckpoint(std::span<const int, 6> balls, std::int64_t bank, std::int64_t winnings,
-                    std::int64_t jackpot);
+// What the game reads of the machine passes through a tap, which may watch
+// each read or answer it in the machine's place: the time of day, the cursor
+// position, the presses and the keys, each call handed the machine's own
+// read to make or not; and the steps at which the machine may close. The
+// program's shell sets one to record a session or to replay one
+// (recording/); without one every read goes to the machine. Every call must
+// be set.
+struct ReadTap {
+  // A step of a turn of the main loop: the turn beginning (`turn`), at the
+  // poll of ReadMouse before it reads or waits; then one at the start of
+  // every wait of the game (ShowFrame, PlayNotes, Pause) and one more when a
+  // wait's notes have begun to sound. True: the machine closes here, as when
+  // its window is closed.
+  bool (*step)(bool turn);
+  double (*clock)(double (*machine)());                             // TimeOfDay
+  void (*mouse)(void (*machine)(int& x, int& y), int& x, int& y);  // ReadMouse
+  int (*presses)(int (*machine)());                                 // TakeLeftPresses
+  int (*key)(int (*machine)());                                     // ReadKey
+  // The machine is closing (its window, a signal), after the steps so far.
+  void (*closed)();
+  // The program ends with `status` (EndProgram); returns the status to end
+  // with.
+  int (*end)(int status);
+  // The tap is taken away (another is set, or the machine is reset): it lets
+  // go of what it holds.
+  void (*released)();
+};
+// From now on the game's reads pass through `tap` (null: none). The tap set
+// before, when another, is released.
+void SetReadTap(const ReadTap* tap);
 
 // --- the program --------------------------------------------------------------
 

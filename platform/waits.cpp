@@ -1,6 +1,6 @@
 // The backend-facing half of core: the backend in use, the key buffer, the
-// mouse, every wait of the game and the error report, written once over the
-// backend's few calls.
+// mouse, every wait of the game, the tap on its reads and the error report,
+// written once over the backend's few calls.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/session.h"
 
 namespace platform {
 
@@ -84,6 +83,52 @@ void CallWaitHook(Wait kind, std::string_view notes = {}) {
   if (waitHook) waitHook(kind, notes);
 }
 
+// --- the machine's own reads, behind the tap ------------------------------------
+
+double MachineTimeOfDay() { return Current().timeOfDay(); }
+
+void MachineMouse(int& x, int& y) {
+  RequireOpen();
+  Present();
+  Poll(Wait::kIdle);
+  // MendIdleWait: nothing to do, so sleep until the player does something.
+  if (!closing && leftPresses == 0 && keys.empty()) WaitOnBackend(Wait::kIdle, kForever);
+  x = mouseX;
+  y = mouseY;
+}
+
+int MachinePresses() {
+  const int presses = leftPresses;
+  leftPresses = 0;
+  return presses;
+}
+
+int MachineKey() {
+  if (shown) Poll(Wait::kIdle);
+  if (keys.empty()) return kNoKey;
+  const int key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+// Without a tap every read is the machine's.
+const ReadTap kNoTap = {
+    .step = [](bool) { return false; },
+    .clock = [](double (*machine)()) { return machine(); },
+    .mouse = [](void (*machine)(int&, int&), int& x, int& y) { machine(x, y); },
+    .presses = [](int (*machine)()) { return machine(); },
+    .key = [](int (*machine)()) { return machine(); },
+    .closed = [] {},
+    .end = [](int status) { return status; },
+    .released = [] {},
+};
+const ReadTap* tap = &kNoTap;
+
+// A step of the turn, at which the tap may close the machine.
+void Step(bool turn) {
+  if (tap->step(turn)) Close();
+}
+
 }  // namespace
 
 const Backend& Current() {
@@ -121,7 +166,7 @@ void PressLeft() { ++leftPresses; }
 void Close() {
   if (closing) return;
   closing = true;
-  SawClose();
+  tap->closed();
   KeyDown(kEscape);
   if (backend && backend->hush) backend->hush();
 }
@@ -135,9 +180,8 @@ void RequestClose() {
 }
 
 void ResetAll() {
-  StopSession();
+  SetReadTap(nullptr);
   std::memset(framebuffer, 0, sizeof framebuffer);
-  screenOpen = false;
   MarkAll();
   ResetCursor();
   ResetGenerator();
@@ -172,8 +216,14 @@ void UseBackend(const Backend& backend) {
   core::opened = core::shown = false;
 }
 
+void SetReadTap(const ReadTap* tap) {
+  const ReadTap* before = core::tap;
+  core::tap = tap ? tap : &core::kNoTap;
+  if (before != core::tap) before->released();
+}
+
 void ShowFrame() {
-  core::SessionStep();
+  core::Step(false);
   core::RequireOpen();
   core::CallWaitHook(Wait::kFrame);
   core::Present();
@@ -188,7 +238,7 @@ void ShowFrame() {
 }
 
 void PlayNotes(std::string_view notes) {
-  core::SessionStep();
+  core::Step(false);
   core::RequireOpen();
   core::CallWaitHook(Wait::kNotes, notes);
   core::Present();
@@ -204,12 +254,12 @@ void PlayNotes(std::string_view notes) {
   double until = Current().clock();
   for (std::size_t i = 0; i < sounding.size(); ++i) until += core::kNoteSeconds;
   if (Current().sound) Current().sound(sounding);
-  core::SessionStep();
+  core::Step(false);
   core::WaitUntil(Wait::kNotes, until, false);
 }
 
 void Pause(int seconds) {
-  core::SessionStep();
+  core::Step(false);
   core::RequireOpen();
   core::CallWaitHook(Wait::kPause);
   core::Present();
@@ -220,23 +270,9 @@ void Pause(int seconds) {
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
 
-double TimeOfDay() {
-  double seconds = 0;
-  if (core::Replaying() && core::AnswerClock(seconds)) return seconds;
-  seconds = Current().timeOfDay();
-  core::SawClock(seconds);
-  return seconds;
-}
+double TimeOfDay() { return core::tap->clock(core::MachineTimeOfDay); }
 
-int ReadKey() {
-  if (core::Replaying()) return core::AnswerKey();
-  if (core::shown) core::Poll(Wait::kIdle);
-  if (keys.empty()) return kNoKey;
-  const int key = keys.front();
-  keys.pop_front();
-  core::SawKey(key);
-  return key;
-}
+int ReadKey() { return core::tap->key(core::MachineKey); }
 
 void ShowCursor() {
   const bool visible = core::CounterShow();
@@ -249,29 +285,11 @@ void HideCursor() {
 }
 
 void ReadMouse(int& x, int& y) {
-  if (core::Replaying()) {
-    // The recording holds the player's input: nobody to wait for.
-    core::AnswerMouse(x, y);
-    return;
-  }
-  core::TurnBegins();
-  core::RequireOpen();
-  core::Present();
-  core::Poll(Wait::kIdle);
-  // MendIdleWait: nothing to do, so sleep until the player does something.
-  if (!closing && core::leftPresses == 0 && keys.empty()) core::WaitOnBackend(Wait::kIdle, kForever);
-  x = core::mouseX;
-  y = core::mouseY;
-  core::SawMouse(x, y);
+  core::Step(true);
+  core::tap->mouse(core::MachineMouse, x, y);
 }
 
-int TakeLeftPresses() {
-  if (core::Replaying()) return core::AnswerPresses();
-  const int presses = core::leftPresses;
-  core::leftPresses = 0;
-  core::SawPresses(presses);
-  return presses;
-}
+int TakeLeftPresses() { return core::tap->presses(core::MachinePresses); }
 
 namespace {
 void (*screenshotSaver)(const std::uint8_t*) = nullptr;
@@ -294,8 +312,7 @@ void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_v
 }
 
 void EndProgram(int status) {
-  status = core::SessionEnds(status);
-  core::screenOpen = false;
+  status = core::tap->end(status);
   Current().end(status);
   std::abort();  // a backend's end never returns
 }

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/recording.h"
+#include "recording/recording.h"
 #include "tests/temp_folder.h"
 
 namespace {
 
-using namespace platform::recording;
+using namespace recording;
 namespace fs = std::filesystem;
 
 using quorva_test::TempFolder;
@@ -196,7 +197,7 @@ TEST(RecordingFile, ATruncatedLastLineIsLeftOutAndCommentsCount) {
 // passed over.
 TEST(RecordingFile, MendReplayReadsALineAtATimeWhateverFollows) {
   constexpr int kTurns = 200000;
-  std::string pending = "quorva recording 1\n#" + std::string(platform::recording::kMaxLine - 1, 'x') + "\n";
+  std::string pending = "quorva recording 1\n#" + std::string(kMaxLine - 1, 'x') + "\n";
   std::size_t given = 0;
   int turn = 0;
   Reader reader([&](char* into, std::size_t n, std::string&) -> long {
@@ -213,7 +214,7 @@ TEST(RecordingFile, MendReplayReadsALineAtATimeWhateverFollows) {
   std::string why;
   ASSERT_TRUE(reader.Start(why)) << why;
   Player player([&](Line& line, std::string& error) { return reader.Next(line, error); }, "long.txt");
-  std::size_t consumed = 19 + platform::recording::kMaxLine + 1;
+  std::size_t consumed = 19 + kMaxLine + 1;
   for (int t = 1; t <= kTurns; ++t) {
     player.NextTurn();
     int x = -1, y = -1;
@@ -230,7 +231,8 @@ TEST(RecordingFile, TheRecorderLeavesOutEmptyReadsAndFlushesEveryLine) {
   TempFolder folder;
   Recorder recorder;
   std::string why;
-  ASSERT_TRUE(recorder.Open("session.txt", why)) << why;
+  const platform::Files& files = *platform::headless::TheBackend().files;
+  ASSERT_TRUE(recorder.Open(files, "session.txt", why)) << why;
   recorder.Check({{0, 0, 0, 0, 0, 0}, 1000000, 0, 7, 42});
   recorder.NextTurn();
   recorder.Mouse(0, 0);  // where the cursor starts: nothing to write
@@ -254,7 +256,7 @@ TEST(RecordingFile, TheRecorderLeavesOutEmptyReadsAndFlushesEveryLine) {
   recorder.End(5);
   EXPECT_EQ(Contents("session.txt"), expected + "end 2 picture 0000000000000005\n");
   EXPECT_FALSE(recorder.IsOpen());
-  EXPECT_FALSE(recorder.Open("no-such-folder/session.txt", why));
+  EXPECT_FALSE(recorder.Open(files, "no-such-folder/session.txt", why));
   EXPECT_FALSE(why.empty());
 }
 

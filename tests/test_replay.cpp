@@ -15,17 +15,16 @@
 #include <functional>
 #include <sstream>
 
-#include "game_fixture.h"
-#include "platform/core.h"
-#include "platform/recording.h"
+#include "app/process.h"
 #include "app/replay.h"
-#include "platform/session.h"
+#include "game_fixture.h"
+#include "recording/recording.h"
+#include "recording/session.h"
 
 namespace {
 
 using namespace quorva_test;
 namespace headless = platform::headless;
-namespace recording = platform::recording;
 
 constexpr std::int64_t kStartJackpot = 25000000;  // 2500.0000
 
@@ -97,7 +96,7 @@ class Replay : public GameTest {
     headless::Reset(kStartTime);
     if (more) more();
     std::string why;
-    ASSERT_TRUE(platform::core::StartRecording("session.txt", why)) << why;
+    ASSERT_TRUE(recording::StartRecording(*headless::TheBackend().files, "session.txt", why)) << why;
     Script();
     recorded_.status = RunGame();
     recorded_.picture = Screen();
@@ -302,7 +301,7 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
     c.spoil(lines);
     std::string printed;
     const Outcome replayed = Play(Join(lines), &printed);
-    EXPECT_EQ(replayed.status, platform::core::kReplayDiverged) << c.name << ": " << printed;
+    EXPECT_EQ(replayed.status, recording::kReplayDiverged) << c.name << ": " << printed;
     const std::size_t at = printed.find("session.txt: line ");
     ASSERT_NE(at, std::string::npos) << c.name << ": " << printed;
     const int named = std::stoi(printed.substr(at + 18));
@@ -347,7 +346,7 @@ TEST_F(Replay, AReplayThatDivergesRemovesTheJackpotFileItMade) {
     noJackpotFile_ = true;
     std::string printed;
     const Outcome replayed = Play(Join(lines), &printed);
-    EXPECT_EQ(replayed.status, c.diverges ? platform::core::kReplayDiverged : 0) << printed;
+    EXPECT_EQ(replayed.status, c.diverges ? recording::kReplayDiverged : 0) << printed;
     EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
     EXPECT_EQ(fs::exists("jackpot.odf"), !c.diverges);
     if (!c.diverges) {
@@ -373,8 +372,9 @@ TEST_F(Replay, MendRecordingFailureFailsTheGameThatGoesOn) {
     if (errors == -1 || dup2(errors, 2) == -1 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
     WriteBytes("jackpot.odf", startJackpot_);
     headless::Reset(kStartTime);
+    app::SetUpProcess();
     std::string why;
-    if (!platform::core::StartRecording("session.txt", why)) _exit(101);
+    if (!recording::StartRecording(*headless::TheBackend().files, "session.txt", why)) _exit(101);
     Script();
     _exit(RunGame());
   }
@@ -389,7 +389,7 @@ TEST_F(Replay, MendRecordingFailureFailsTheGameThatGoesOn) {
   EXPECT_GE(whole, 2);
   const auto printed = ReadBytes("errors.txt");
   const std::vector<std::string> lines = Lines(std::string(printed.begin(), printed.end()));
-  const std::string message = "quorva: the recording session.txt cannot be written (File too large); "
+  const std::string message = "quorva: the recording session.txt cannot be written (Disk full); "
                               "its last whole line is line " + std::to_string(whole);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.front(), message + "; the game goes on without it");
@@ -503,7 +503,7 @@ TEST_F(Replay, MendPutBackOnlyWhatChangedASparseFileStaysSparse) {
   lines.push_back("key 100000 27");  // the game reads no key at such a turn: it diverges after two plays
   std::string printed;
   const Outcome replayed = Play(Join(lines), &printed, sparse);
-  EXPECT_EQ(replayed.status, platform::core::kReplayDiverged) << printed;
+  EXPECT_EQ(replayed.status, recording::kReplayDiverged) << printed;
   struct stat st {};
   ASSERT_EQ(stat("jackpot.odf", &st), 0);
   EXPECT_EQ(st.st_size, off_t{1} << 30);

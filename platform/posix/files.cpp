@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -59,13 +58,6 @@ FileError Errno() { return FromErrno(errno); }
 
 int Fd(File file) { return static_cast<int>(file.handle); }
 
-// MendFileSizeLimitIsADiskFull: a write past the process's file size limit
-// fails with EFBIG, a full disk, instead of ending the game by its signal.
-void IgnoreFileSizeSignal() {
-  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)ignored;
-}
-
 // MendEintrRetried: a call that a signal interrupts is made again, in
 // every file call, for as long as a lock is waited for; past that the call
 // has failed. Returns the call's own result, with errno as it left it.
@@ -89,7 +81,6 @@ auto Retried(Call call) {
 // at the end of a link that leads nowhere, which is refused as access.
 FileError Open(Folder, const char* path, FileAccess access, File& file) {
   file = File{};
-  if (access != FileAccess::kRead) IgnoreFileSizeSignal();
   const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
   const auto openAs = [path](int how) { return Retried([&] { return open(path, how, 0666); }); };
   int fd = openAs(flags);

@@ -1,32 +1,24 @@
 // The record of a session: every input the game read, in order, with the
 // turn of the main loop it came at, and after start-up and after every play
 // where the game stood. A recording is plain text, one line an event, written
-// and flushed a line at a time; docs/recording.md describes it.
+// a line at a time; docs/recording.md describes it.
 //
 // This module knows the file and the rules of matching a replay to it; it
-// knows nothing of windows or clocks. The platform's core feeds a Recorder
-// from the game's reads, or answers the game's reads from a Player.
+// knows nothing of windows or clocks. The session (recording/session.h)
+// feeds a Recorder from the game's reads, or answers the game's reads from a
+// Player, through the platform's tap on them.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform::recording {
+#include "platform/platform.h"
 
-// How the game's own text files (a recording, a note log) are written:
-// created or emptied, in binary mode, so their lines end in a line feed on
-// every system and a file made on one replays on another, and not inherited
-// by a child.
-#ifdef _WIN32
-inline constexpr const char* kWriteMode = "wb";
-#else
-inline constexpr const char* kWriteMode = "wbe";
-#endif
+namespace recording {
 
 inline constexpr int kVersion = 1;
 inline constexpr std::string_view kHeader = "quorva recording";
@@ -70,6 +62,9 @@ inline constexpr std::size_t kMaxLine = 1000;
 // Text as a message shows it: printable ASCII, every other byte (and the
 // backslash) as \xNN.
 std::string Shown(std::string_view text);
+// Why a file call on a recording failed, as a message says it: "not an
+// ordinary file", or the failure's report name.
+std::string FileProblem(platform::FileError error);
 
 // Reads a recording a line at a time from its bytes, holding no more than a
 // buffer and one line, whatever the length of the file.
@@ -130,10 +125,14 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
   ~Recorder();
 
-  // Creates (or empties) the file and writes the first line; false, with
-  // the system's reason, when it cannot.
-  bool Open(const std::string& path, std::string& why);
-  bool IsOpen() const { return file_ != nullptr; }
+  // Creates (or empties) the file at `path` through the file calls `files`,
+  // as every file of the game is written, and writes the first line; false,
+  // with the reason, when it cannot. The file is written in binary, a line
+  // a call, so its lines end in a line feed on every system (a recording
+  // made on one replays on another) and a game that stops leaves every line
+  // before it whole.
+  bool Open(const platform::Files& files, const std::string& path, std::string& why);
+  bool IsOpen() const { return file_.IsOpen(); }
   // MendRecordingFailureFailsTheGame: a line that cannot be written closes
   // the recording (the game goes on) and leaves its message here: the
   // file's name, why, and its last whole line. Empty while all is well.
@@ -155,7 +154,11 @@ class Recorder {
 
  private:
   void Put(Line line);
-  std::FILE* file_ = nullptr;
+  // Writes the text at the end of the file: kNone, or how it failed.
+  platform::FileError Write(const std::string& text);
+  const platform::Files* files_ = nullptr;
+  platform::File file_;
+  std::uint64_t size_ = 0;  // the bytes in the file
   std::string path_;
   std::string failure_;
   int lines_ = 0;  // the whole lines in the file
@@ -214,4 +217,4 @@ class Player {
   std::string failed_;
 };
 
-}  // namespace platform::recording
+}  // namespace recording

@@ -1,7 +1,7 @@
 // The jackpot file across real processes: a save that fails at any step
 // leaves the file exactly as it was and names its error; a second game in the
 // same folder stops and the first loses nothing; a killed game keeps its
-// plays. Failures are injected by a library preloaded into quorva_ledger.
+// plays. Failures are injected by a library preloaded into quorva_jackpot.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -28,7 +28,7 @@ namespace {
 using namespace quorva_test;
 using Bytes = std::vector<std::uint8_t>;
 
-// How a quorva_ledger runs beside its arguments and faults: in a folder of
+// How a quorva_jackpot runs beside its arguments and faults: in a folder of
 // its own (else the current one), with its counted calls traced to a file,
 // under a file size limit.
 struct Setting {
@@ -37,11 +37,11 @@ struct Setting {
   bool noFileSize = false;  // a file size limit of 0 bytes
 };
 
-// A running quorva_ledger: its standard input is ours to close, its standard
+// A running quorva_jackpot: its standard input is ours to close, its standard
 // output and error are gathered at the end.
-class Ledger {
+class Program {
  public:
-  Ledger(const std::vector<std::string>& args, const std::string& faults = "",
+  Program(const std::vector<std::string>& args, const std::string& faults = "",
          const Setting& setting = {}) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -61,7 +61,7 @@ class Ledger {
     // Everything the child needs is made before the fork: the tests start
     // programs from several threads, and a child of a threaded process may
     // only make calls that take no lock (no allocation) until it execs.
-    std::vector<char*> argv{const_cast<char*>(QUORVA_LEDGER)};
+    std::vector<char*> argv{const_cast<char*>(QUORVA_JACKPOT_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -78,7 +78,7 @@ class Ledger {
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       if (setting.noFileSize && setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
-      execve(QUORVA_LEDGER, argv.data(), envp.data());
+      execve(QUORVA_JACKPOT_PROGRAM, argv.data(), envp.data());
       _exit(127);
     }
     close(in[0]);
@@ -88,7 +88,7 @@ class Ledger {
     out_ = out[0];
     err_ = err[0];
   }
-  ~Ledger() {
+  ~Program() {
     if (pid_ > 0) Wait();
   }
 
@@ -154,7 +154,7 @@ struct FaultCase {
   bool play = false;   // the save after a play instead of a bare save
 };
 
-class LedgerTest : public ::testing::Test {
+class SaveTest : public ::testing::Test {
  protected:
   // Each case on each kind of file, in a folder of its own: the named report,
   // status 1, and the file as it was, every byte and its length.
@@ -174,7 +174,7 @@ class LedgerTest : public ::testing::Test {
             CopyDataFiles(fs::current_path());
             args = {"play", "1", "escape"};
           }
-          Ledger run(args, c.faults);
+          Program run(args, c.faults);
           status = run.Wait();
           report = run.Report();
         }
@@ -203,7 +203,7 @@ class LedgerTest : public ::testing::Test {
 // The calls on the file are counted from the program's start: the load opens
 // it once and locks it three times (the run, the read, the unlock) and keeps
 // it open; the save opens it, locks it, writes, flushes and closes it.
-TEST_F(LedgerTest, MendFailedSaveKeepsTheFileEveryByteAndItsLength) {
+TEST_F(SaveTest, MendFailedSaveKeepsTheFileEveryByteAndItsLength) {
   ExpectOnEveryFile({
       {"no failure", "", nullptr},
       // A file system that cannot flush a file keeps it as well as it can:
@@ -218,7 +218,7 @@ TEST_F(LedgerTest, MendFailedSaveKeepsTheFileEveryByteAndItsLength) {
 }
 
 // Each failure is named by its cause: a device error is no full disk.
-TEST_F(LedgerTest, MendDeviceErrorNameEachFailureNamesItsCause) {
+TEST_F(SaveTest, MendDeviceErrorNameEachFailureNamesItsCause) {
   ExpectOnEveryFile({
       {"a device error on the write", "pwrite:1=EIO", "Device I/O error"},
       {"a full device", "pwrite:1=ENOSPC", "Disk full"},
@@ -235,7 +235,7 @@ TEST_F(LedgerTest, MendDeviceErrorNameEachFailureNamesItsCause) {
 // A game runs on in the folder: a second one stops with its report after a
 // short wait, and the first still saves its own jackpot. When the first
 // quits during that wait, the second goes ahead after it.
-TEST_F(LedgerTest, MendOneGamePerFolderTheSecondGameStopsAndTheFirstLosesNothing) {
+TEST_F(SaveTest, MendOneGamePerFolderTheSecondGameStopsAndTheFirstLosesNothing) {
   const struct {
     const char* what;
     double firstQuitsAfter;  // seconds after the second starts; < 0: never
@@ -248,9 +248,9 @@ TEST_F(LedgerTest, MendOneGamePerFolderTheSecondGameStopsAndTheFirstLosesNothing
   for (const auto& c : cases) {
     fs::remove(quorva::kJackpotFile);
     WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
-    Ledger first({"hold", "111"});
+    Program first({"hold", "111"});
     ASSERT_EQ(first.ReadLine(), "ready") << c.what;
-    Ledger second({"save", "222"});
+    Program second({"save", "222"});
     if (c.firstQuitsAfter >= 0) {
       std::this_thread::sleep_for(std::chrono::duration<double>(c.firstQuitsAfter));
       EXPECT_EQ(first.Wait(), 0) << c.what;
@@ -273,11 +273,11 @@ TEST_F(LedgerTest, MendOneGamePerFolderTheSecondGameStopsAndTheFirstLosesNothing
 
 // Every accepted play is in the file at once: a game killed after two plays
 // keeps both, as one that ends with Escape does.
-TEST_F(LedgerTest, MendSaveAfterPlayKeepsThePlaysOnKill) {
+TEST_F(SaveTest, MendSaveAfterPlayKeepsThePlaysOnKill) {
   CopyDataFiles(folder_.path());
   for (const char* end : {"kill", "escape"}) {
     WriteBytes(quorva::kJackpotFile, {0x80, 0x96, 0x98, 0, 0, 0, 0, 0});  // 1000.00
-    Ledger game({"play", "2", end});
+    Program game({"play", "2", end});
     EXPECT_EQ(game.Wait(), std::string(end) == "kill" ? 128 + SIGKILL : 0);
     EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{0x48, 0x97, 0x98, 0, 0, 0, 0, 0}))  // 1000.02
         << end;
@@ -287,11 +287,11 @@ TEST_F(LedgerTest, MendSaveAfterPlayKeepsThePlaysOnKill) {
 // A file size limit of 0 bytes: the save's write fails, the game goes on to
 // its report of a full disk and the file keeps its bytes, instead of dying
 // of the limit's signal.
-TEST_F(LedgerTest, MendFileSizeLimitIsADiskFullAfterAPlay) {
+TEST_F(SaveTest, MendFileSizeLimitIsADiskFullAfterAPlay) {
   CopyDataFiles(folder_.path());
   const Bytes old = {0x80, 0x96, 0x98, 0, 0, 0, 0, 0};
   WriteBytes(quorva::kJackpotFile, old);
-  Ledger game({"play", "1", "escape"}, "", {folder_.path(), {}, true});
+  Program game({"play", "1", "escape"}, "", {folder_.path(), {}, true});
   EXPECT_EQ(game.Wait(), 1);
   EXPECT_EQ(game.Report(), "Disk full in module jackpot");
   EXPECT_EQ(ReadBytes(quorva::kJackpotFile), old);
@@ -315,7 +315,7 @@ SaveRun SaveWith(const fs::path& folder, const Bytes& old, const std::string& fa
   WriteBytes(folder / quorva::kJackpotFile, old);
   SaveRun r;
   {
-    Ledger run({"save", std::to_string(kNewUnits)}, faults, {folder, traced ? folder / "calls" : fs::path()});
+    Program run({"save", std::to_string(kNewUnits)}, faults, {folder, traced ? folder / "calls" : fs::path()});
     r.status = run.Wait();
     r.report = run.Report();
   }
@@ -368,7 +368,7 @@ std::string Judged(const SaveRun& r, const Bytes& old) {
 // fail; the second at each call that the save then makes after the first
 // one failed. On files of 0, 4, 8 and 20 bytes the file is the old one byte
 // for byte, or the new one with a report that says so.
-TEST_F(LedgerTest, MendRestoreNeverMixesEveryPairOfFaultsInASave) {
+TEST_F(SaveTest, MendRestoreNeverMixesEveryPairOfFaultsInASave) {
   const Bytes files[] = {{}, kFiles[1].bytes, kFiles[0].bytes, kFiles[2].bytes};
   // The faults of the first failing call, on each file.
   std::vector<std::pair<const Bytes*, std::string>> firsts;
@@ -420,7 +420,7 @@ TEST_F(LedgerTest, MendRestoreNeverMixesEveryPairOfFaultsInASave) {
 // write or truncate fails, the new jackpot is in the file whole and the
 // report says the save may have been kept; a flush that keeps failing
 // leaves the old bytes in the file with a plain report.
-TEST_F(LedgerTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotBePutBack) {
+TEST_F(SaveTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotBePutBack) {
   const struct {
     const char* faults;
     bool newKept4, newKept20;  // on the file of 4 bytes, of 20 bytes
@@ -442,7 +442,7 @@ TEST_F(LedgerTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCanno
 // MendEintrRetried: a signal's interruption of any one call of the load or
 // the save is made good (the save stands); one that never stops ends that
 // call within about the lock's wait, with a report, the file old or new.
-TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
+TEST_F(SaveTest, MendEintrRetriedInEveryCallWithinTheWait) {
   const Bytes& old = kFiles[0].bytes;
   const SaveRun clean = SaveWith(folder_.path() / "clean", old, "");
   ASSERT_EQ(Judged(clean, old), "");
@@ -482,7 +482,7 @@ TEST_F(LedgerTest, MendEintrRetriedInEveryCallWithinTheWait) {
 // MendFlockLocksCount: another program's flock on the file keeps the game out
 // as a byte-range lock does: an exclusive one at the load, a shared one at
 // the save, with the same wait; one let go within it lets the save through.
-TEST_F(LedgerTest, MendFlockLocksCountAtTheLoadAndTheSave) {
+TEST_F(SaveTest, MendFlockLocksCountAtTheLoadAndTheSave) {
   const struct {
     const char* what;
     int operation;
@@ -499,7 +499,7 @@ TEST_F(LedgerTest, MendFlockLocksCountAtTheLoadAndTheSave) {
     const int fd = open(quorva::kJackpotFile, O_RDONLY | O_CLOEXEC);
     ASSERT_NE(fd, -1);
     ASSERT_EQ(flock(fd, c.operation), 0);
-    Ledger game({"save", std::to_string(kNewUnits)});
+    Program game({"save", std::to_string(kNewUnits)});
     if (c.heldFor >= 0) {
       std::this_thread::sleep_for(std::chrono::duration<double>(c.heldFor));
       close(fd);
@@ -518,7 +518,7 @@ TEST_F(LedgerTest, MendFlockLocksCountAtTheLoadAndTheSave) {
 // However the first game's file is removed or renamed while it runs, a
 // second game in the folder stops after the wait, and the first one's save
 // makes a new file of the name with its own jackpot.
-TEST_F(LedgerTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
+TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   const struct {
     const char* what;
     std::function<void()> change;
@@ -529,10 +529,10 @@ TEST_F(LedgerTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   for (const auto& c : cases) {
     fs::remove(quorva::kJackpotFile);
     WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
-    Ledger first({"hold", "111"});
+    Program first({"hold", "111"});
     ASSERT_EQ(first.ReadLine(), "ready") << c.what;
     c.change();
-    Ledger second({"save", "222"});
+    Program second({"save", "222"});
     EXPECT_EQ(second.Wait(), 1) << c.what;
     EXPECT_EQ(second.Report(), "Permission denied in module jackpot") << c.what;
     EXPECT_GT(second.Seconds(), 1.5) << c.what;

@@ -1,16 +1,19 @@
 // The recording file: its lines, its reader, its writer, and the rules by
 // which a replay follows it.
-#include "platform/recording.h"
+#include "recording/recording.h"
 
-#include <cerrno>
-#include <csignal>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+namespace recording {
 
-namespace platform::recording {
+using platform::FileError;
+using platform::kEscape;
+using platform::kNoKey;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 namespace {
 
@@ -280,6 +283,10 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
+std::string FileProblem(FileError error) {
+  return error == FileError::kNotOrdinary ? "not an ordinary file" : platform::FileErrorName(error);
+}
+
 // --- the reader -------------------------------------------------------------------
 
 Reader::Reader(Fill fill) : fill_(std::move(fill)) { text_.reserve(kMaxLine + 1); }
@@ -404,27 +411,23 @@ bool Read(std::string_view text, Recording& recording, std::string& why) {
 
 Recorder::~Recorder() { Close(); }
 
-bool Recorder::Open(const std::string& path, std::string& why) {
+bool Recorder::Open(const platform::Files& files, const std::string& path, std::string& why) {
   Close();
-#ifdef SIGXFSZ
-  // MendFileSizeLimitIsADiskFull: past the file size limit a write fails
-  // with its reason instead of ending the game by the limit's signal.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-  file_ = std::fopen(path.c_str(), kWriteMode);
-  if (!file_) {
-    why = std::strerror(errno);
-    return false;
-  }
+  files_ = &files;
+  // The player's file, by the path given: neither the game's data nor its
+  // save.
+  FileError error =
+      files.open(platform::Folder::kData, path.c_str(), platform::FileAccess::kReadWriteCreate, file_);
+  if (error == FileError::kNone) error = files.truncate(file_, 0);
   turn_ = 0;
   x_ = y_ = 0;
   path_ = path;
   failure_.clear();
+  size_ = 0;
   lines_ = 1;
-  const std::string header = std::string(kHeader) + " " + std::to_string(kVersion) + "\n";
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
-      std::fflush(file_) != 0) {
-    why = std::strerror(errno);
+  if (error == FileError::kNone) error = Write(std::string(kHeader) + " " + std::to_string(kVersion) + "\n");
+  if (error != FileError::kNone) {
+    why = FileProblem(error);
     Close();
     return false;
   }
@@ -432,21 +435,28 @@ bool Recorder::Open(const std::string& path, std::string& why) {
 }
 
 void Recorder::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (file_.IsOpen() && files_->close(file_) != FileError::kNone && file_.IsOpen()) files_->close(file_);
+  file_ = platform::File{};
 }
 
-// One line, written and flushed at once, so a session that stops leaves
-// every line before it whole.
+FileError Recorder::Write(const std::string& text) {
+  std::size_t put = 0;
+  const FileError error = files_->write(file_, size_, text.data(), text.size(), put);
+  size_ += put;
+  return error;
+}
+
+// One line, in one write call, which the system has at once: a session that
+// stops leaves every line before it whole.
 void Recorder::Put(Line line) {
-  if (!file_) return;
+  if (!file_.IsOpen()) return;
   line.turn = turn_;
-  const std::string text = Format(line) + "\n";
-  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) {
+  const FileError error = Write(Format(line) + "\n");
+  if (error == FileError::kNone) {
     ++lines_;
     return;
   }
-  failure_ = "the recording " + path_ + " cannot be written (" + std::strerror(errno) +
+  failure_ = "the recording " + path_ + " cannot be written (" + FileProblem(error) +
              "); its last whole line is line " + std::to_string(lines_);
   std::fprintf(stderr, "quorva: %s; the game goes on without it\n", failure_.c_str());
   Close();
@@ -680,4 +690,4 @@ void Player::End(std::uint64_t picture) {
   Take();
 }
 
-}  // namespace platform::recording
+}  // namespace recording

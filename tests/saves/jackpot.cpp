@@ -1,13 +1,14 @@
-// quorva_ledger: the game's jackpot file in a program of its own, for tests
+// quorva_jackpot: the game's jackpot file in a program of its own, for tests
 // that need real processes (two games at once, a kill, failures injected by a
-// preloaded library). It runs on the headless machine in the current folder.
+// preloaded library). It runs on the headless machine in the current folder,
+// its process set up as the game program's is.
 //
-//   quorva_ledger save UNITS       loads the jackpot, sets it to UNITS and saves
-//   quorva_ledger hold UNITS       loads, writes "ready" on standard output,
+//   quorva_jackpot save UNITS      loads the jackpot, sets it to UNITS and saves
+//   quorva_jackpot hold UNITS      loads, writes "ready" on standard output,
 //                                  waits for the end of standard input, then
 //                                  sets UNITS and saves: a game that runs on
-//   quorva_ledger play N escape    the whole game (its data files in the
-//   quorva_ledger play N kill      folder): N quick picks and plays on card 1,
+//   quorva_jackpot play N escape   the whole game (its data files in the
+//   quorva_jackpot play N kill     folder): N quick picks and plays on card 1,
 //                                  then Escape, or a kill without a word
 //
 // The exit status is the game's: 0, or 1 after an error report, whose lines
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/process.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 
@@ -26,7 +28,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quorva_ledger save UNITS | hold UNITS | play N escape | play N kill\n");
+               "usage: quorva_jackpot save UNITS | hold UNITS | play N escape | play N kill\n");
   return 2;
 }
 
@@ -39,6 +41,7 @@ void Press(int x, int y) {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) return Usage();
+  app::SetUpProcess();
   const std::string_view mode = argv[1];
   const long long number = std::atoll(argv[2]);
   platform::headless::Reset(36000.0);

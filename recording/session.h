@@ -1,0 +1,30 @@
+// The record of a session, on the platform's tap on the game's reads: a
+// recorder fed from every read of the game, or a player that answers every
+// read of the game in its place. Where the game stands after start-up and
+// after every play comes to it from the game (its checkpoint hook). Only the
+// program's shell, its tests and its benchmarks include this.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "recording/recording.h"
+
+namespace recording {
+
+// From now on every input the game reads is written to the file at `path`,
+// made (or emptied) through the file calls `files`; false, with the reason,
+// when the file cannot be made.
+bool StartRecording(const platform::Files& files, const std::string& path, std::string& why);
+// From now on every read of the game is answered from `source`; where the
+// game diverges from it, the message goes to standard error and the program
+// ends with kReplayDiverged at once, writing nothing more.
+void StartReplay(Player::Source source, const std::string& name);
+bool ReplayDiverged();
+// Neither recording nor replaying: the game's reads go to the machine alone.
+// A reset of the machine (a fresh headless start) stops the session too.
+void StopSession();
+
+inline constexpr int kReplayDiverged = 3;
+
+}  // namespace recording
