@@ -19,11 +19,12 @@ constexpr const Panel (&kPanels)[3] = panel::kPlaces;
 
 [[noreturn]] void Fail(const char* error) { platform::Fatal(error, kModule); }
 
-// Closes the file however the reading ends.
-struct OpenPanel {
+// A panel file being read, and where its reading stands; closed however the
+// reading ends.
+struct PanelFile {
   platform::File file;
   std::uint64_t at = 0;  // the next byte to read
-  ~OpenPanel() {
+  ~PanelFile() {
     if (file.IsOpen() && platform::CloseFile(file) != platform::FileError::kNone && file.IsOpen())
       platform::CloseFile(file);
   }
@@ -31,7 +32,7 @@ struct OpenPanel {
 
 // Reads exactly n bytes. A read the system refuses (a device that fails) is
 // an access error; running out of file is a bad file.
-void ReadExactly(OpenPanel& opened, std::uint8_t* into, std::size_t n) {
+void ReadExactly(PanelFile& opened, std::uint8_t* into, std::size_t n) {
   if (n == 0) return;
   std::size_t got = 0;
   if (platform::ReadAt(opened.file, opened.at, into, n, got) != platform::FileError::kNone)
@@ -45,7 +46,7 @@ void ShowPanel(const Panel& place, std::vector<std::uint8_t>& buffer) {
   // MendOrdinaryFilesOnly: opened without blocking, and anything but an
   // ordinary file (a named pipe, a device, a folder) is refused, so the game
   // never waits on a file's other end.
-  OpenPanel opened;
+  PanelFile opened;
   const platform::FileError error =
       platform::OpenFile(platform::Folder::kData, place.file, platform::FileAccess::kRead, opened.file);
   if (error == platform::FileError::kFileNotFound) Fail("File not found");
