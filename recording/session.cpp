@@ -110,15 +110,8 @@ int RecordEnd(int status) {
 }
 
 constexpr platform::ReadTap kRecordingTap = {
-    .step = RecordStep,
-    .clock = RecordClock,
-    .mouse = RecordMouse,
-    .presses = RecordPresses,
-    .key = RecordKey,
-    .closed = RecordClose,
-    .end = RecordEnd,
-    .released = Release,
-};
+    .step = RecordStep, .clock = RecordClock, .mouse = RecordMouse, .presses = RecordPresses,
+    .key = RecordKey, .closed = RecordClose, .end = RecordEnd, .released = Release};
 
 // --- replay: the recording answers, in the machine's place ----------------------
 
@@ -160,16 +153,10 @@ int ReplayKey(int (*)()) {
   return key;
 }
 
+// A replay writes nothing: a close and the end leave it as it is.
 constexpr platform::ReadTap kReplayTap = {
-    .step = ReplayStep,
-    .clock = ReplayClock,
-    .mouse = ReplayMouse,
-    .presses = ReplayPresses,
-    .key = ReplayKey,
-    .closed = [] {},
-    .end = [](int status) { return status; },
-    .released = Release,
-};
+    .step = ReplayStep, .clock = ReplayClock, .mouse = ReplayMouse, .presses = ReplayPresses,
+    .key = ReplayKey, .closed = [] {}, .end = [](int status) { return status; }, .released = Release};
 
 }  // namespace
 
