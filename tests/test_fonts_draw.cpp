@@ -335,7 +335,7 @@ TEST_F(FontText, AChangedFileIsReadAgain) {
 // news of the folder that the parent waits for, and sees its own change.
 TEST_F(FontText, TheFontCheckHoldsAcrossAFork) {
   Write("game.fon", NumberedFonts(3));
-  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read, the folder watched
+  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read and kept
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
