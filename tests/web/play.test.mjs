@@ -28,10 +28,10 @@ const { chromium } = require("playwright-core");
 const TIME_OF_DAY = 36020;
 // One where card 1's quick pick and the play's draw share two numbers.
 const HITS_TIME_OF_DAY = 36100;
-// Places to press, in game pixels, from the table the C++ and window tests
+// Points to press, in game pixels, from the table the C++ and window tests
 // read too.
-const PLACES = new Map(
-  fs.readFileSync(new URL("../places.csv", import.meta.url), "utf8")
+const PRESS_POINTS = new Map(
+  fs.readFileSync(new URL("../press_points.csv", import.meta.url), "utf8")
     .split("\n")
     .filter((line) => line && !line.startsWith("#"))
     .map((line) => {
@@ -39,12 +39,12 @@ const PLACES = new Map(
       return [name, [Number(x), Number(y)]];
     }),
 );
-function place(name) {
-  assert.ok(PLACES.has(name), `no place ${name} in tests/places.csv`);
-  return PLACES.get(name);
+function pressPoint(name) {
+  assert.ok(PRESS_POINTS.has(name), `no press point ${name} in tests/press_points.csv`);
+  return PRESS_POINTS.get(name);
 }
-const CARD1_QUICK = place("card1_quick");
-const PLAY_BUTTON = place("play_button");
+const CARD1_QUICK = pressPoint("card1_quick");
+const PLAY_BUTTON = pressPoint("play_button");
 const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
@@ -738,7 +738,7 @@ describe("the game in the browser", () => {
 // --- phones and a laptop ---------------------------------------------------------
 
 describe("on a phone, upright and on its side, and on a laptop", () => {
-  const SPOT7 = place("card1_spot7"), SPOT19 = place("card1_spot19");
+  const SPOT7 = pressPoint("card1_spot7"), SPOT19 = pressPoint("card1_spot19");
   let devices, expected;
   before(async () => {
     devices = await chromium.launch({ executablePath: findChromium(), headless: true, args: launchArgs });
@@ -798,7 +798,7 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
         const point = ([x, y], id) => ({ x: box2.x + (x + 0.5) * box2.width / 640,
                                          y: box2.y + (y + 0.5) * box2.height / 480, id });
         const cdp = await context.newCDPSession(page);
-        const band = point(place("message_band"), 0), spot13 = point(place("card1_spot13"), 1);
+        const band = point(pressPoint("message_band"), 0), spot13 = point(pressPoint("card1_spot13"), 1);
         await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band] });
         await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band, spot13] });
         await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
