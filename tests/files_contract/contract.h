@@ -6,7 +6,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,11 +38,12 @@ class Context {
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   const std::string& folder() const { return folder_; }
 
-  void Check(bool ok, const std::string& what,
-             std::source_location at = std::source_location::current());
+  // Each check names its case's line (the compilers' builtin, since not
+  // every C++ library of ours has std::source_location).
+  void Check(bool ok, const std::string& what, int line = __builtin_LINE());
   // That a call gave the failure wanted (kNone: that it succeeded).
   void Gives(platform::FileError got, platform::FileError want, const std::string& what,
-             std::source_location at = std::source_location::current());
+             int line = __builtin_LINE());
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
