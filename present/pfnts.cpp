@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "present/fontb.h"
 
 namespace present {
@@ -40,7 +41,7 @@ const fontb::FontList& CurrentFonts() {
   // Asked before the file is read, so that a change while it is read is seen
   // at the next text.
   const bool found =
-      platform::FirstMatch(platform::Folder::kData, "*.fon", name) == platform::FileError::kNone &&
+      platform::FirstMatch(platform::Folder::kData, quorva::kFontPattern, name) == platform::FileError::kNone &&
       platform::IdentifyFile(platform::Folder::kData, name, identity) == platform::FileError::kNone;
   if (found && cache.loaded && name == cache.name && identity == cache.identity) return cache.fonts;
   cache.loaded = false;
