@@ -65,7 +65,13 @@
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
 //                     are platform/posix (kPosixFiles,
-//                     kPosixClassicLockFiles).
+//                     kPosixClassicLockFiles), Windows' platform/windows.
+//                     The desktop's locks belong to the open file (Linux's
+//                     F_OFD_SETLK); a system without them (macOS, the BSDs)
+//                     takes flock and an in-process registry of the ranges
+//                     each open file holds, as the Windows table keeps.
+//                     Every table is held to one contract of cases
+//                     (tests/files_contract).
 //
 // The file calls (Files). Each returns FileError::kNone or the failure; a
 // call interrupted by a signal is retried inside it, for up to the lock's
@@ -116,7 +122,8 @@
 //   firstMatch(folder, pattern, name)
 //                     The first ordinary file of the folder, in the folder's
 //                     own order, whose name matches the pattern (see
-//                     MatchesPattern); kFileNotFound when none does.
+//                     MatchesPattern); kFileNotFound when none does,
+//                     kPathNotFound when the folder is missing.
 //   identify(path, identity)
 //                     What tells the ordinary file that the path names now
 //                     (a link followed to its target) from its later states:
