@@ -50,6 +50,13 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return joined += name;
 }
 
+bool MakeSaveFolder(const std::string& path, std::string& why) {
+  if (!MakeFolders(path, why)) return false;
+  if (IsFolder(path)) return true;
+  why = path + ": not a folder";
+  return false;
+}
+
 bool HoldsData(const std::string& folder) {
   for (const char* name : quorva::kPanelFiles) {
     std::error_code error;

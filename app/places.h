@@ -33,8 +33,16 @@ using Environment = std::function<const char*(const char*)>;
 // else in the home folder.
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);
 
+// Each system's own (app/posix/places.cpp, app/windows/places.cpp):
 // The system's separator of a path's folders, as a player reads paths.
 extern const char kPathSeparator;
+// Makes the folder and every folder missing above it, each the player's
+// alone; false, with the system's reason in why, when one cannot be made.
+bool MakeFolders(const std::string& path, std::string& why);
+// Whether the path names a folder.
+bool IsFolder(const std::string& path);
+
+// Shared by every system (app/places.cpp):
 // The folder's path with the name below it (the name alone for "").
 std::string JoinPath(const std::string& folder, std::string_view name);
 

@@ -37,11 +37,6 @@ std::string Home(const Environment& env) {
   return "/";
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
-
 // XDG_PICTURES_DIR of user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/Pictures"
 // or with a whole path; empty when there is none.
 std::string PicturesFolder(const std::string& home, const Environment& env) {
@@ -65,6 +60,11 @@ std::string PicturesFolder(const std::string& home, const Environment& env) {
 
 }  // namespace
 
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
@@ -81,7 +81,7 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   return places;
 }
 
-bool MakeSaveFolder(const std::string& path, std::string& why) {
+bool MakeFolders(const std::string& path, std::string& why) {
   // Every missing folder from the top down, each the player's alone.
   std::vector<fs::path> missing;
   std::error_code error;
@@ -94,10 +94,6 @@ bool MakeSaveFolder(const std::string& path, std::string& why) {
       why = it->string() + ": " + std::strerror(errno);
       return false;
     }
-  }
-  if (!IsFolder(path)) {
-    why = path + ": not a folder";
-    return false;
   }
   return true;
 }

@@ -53,11 +53,6 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
   return found;
 }
 
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Whether the game may keep its jackpot in the folder: its jackpot file
 // opens for writing, or, when there is none, a file can be made there (a
 // probe that is gone when closed).
@@ -78,6 +73,11 @@ bool Writable(const std::string& folder) {
 
 }  // namespace
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
@@ -92,15 +92,11 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   return places;
 }
 
-bool MakeSaveFolder(const std::string& path, std::string& why) {
+bool MakeFolders(const std::string& path, std::string& why) {
   // SHCreateDirectoryExW makes every missing folder above it too.
   const int made = SHCreateDirectoryExW(nullptr, Wide(path).c_str(), nullptr);
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
     why = path + ": cannot be made (error " + std::to_string(made) + ")";
-    return false;
-  }
-  if (!IsFolder(path)) {
-    why = path + ": not a folder";
     return false;
   }
   return true;

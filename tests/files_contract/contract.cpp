@@ -73,16 +73,21 @@ void RefusedAfterItsWait(Context& c, FileError got, double waited, const std::st
   c.Check(waited >= 1.5 && waited < 5, what + " waited " + std::to_string(waited) + " s, not about 2");
 }
 
+// An open that is refused with that failure and leaves no file open.
+void Refused(Context& c, const std::string& name, FileAccess access, FileError want, const std::string& what,
+             int line = __builtin_LINE()) {
+  File f;
+  c.Gives(c.files().open(Folder::kSave, c.Path(name).c_str(), access, f), want, what, line);
+  c.Check(!f.IsOpen(), what + " left a file open", line);
+  if (f.IsOpen()) c.files().close(f);
+}
+
 void Opening(Context& c) {
   const platform::Files& files = c.files();
-  File f;
-  c.Gives(files.open(Folder::kSave, c.Path("missing").c_str(), FileAccess::kRead, f),
-          FileError::kFileNotFound, "a missing file read");
-  c.Gives(files.open(Folder::kSave, c.Path("missing").c_str(), FileAccess::kReadWrite, f),
-          FileError::kFileNotFound, "a missing file opened to write without creating it");
-  c.Check(!f.IsOpen(), "a failed open left a file open");
-  c.Gives(files.open(Folder::kSave, c.Path("no/such").c_str(), FileAccess::kReadWriteCreate, f),
-          FileError::kPathNotFound, "a file made in a missing folder");
+  Refused(c, "missing", FileAccess::kRead, FileError::kFileNotFound, "a missing file read");
+  Refused(c, "missing", FileAccess::kReadWrite, FileError::kFileNotFound,
+          "a missing file opened to write without creating it");
+  Refused(c, "no/such", FileAccess::kReadWriteCreate, FileError::kPathNotFound, "a file made in a missing folder");
   {
     Opened made(c, "made", FileAccess::kReadWriteCreate);
     std::uint64_t size = 1;
@@ -210,12 +215,8 @@ void OrdinaryFilesOnly(Context& c) {
   }
   for (const Other& other : others) {
     for (const FileAccess access : {FileAccess::kRead, FileAccess::kReadWrite, FileAccess::kReadWriteCreate}) {
-      File f;
-      const double took = Timed([&] {
-        c.Gives(files.open(Folder::kSave, c.Path(other.name).c_str(), access, f), FileError::kNotOrdinary,
-                other.what + " opened");
-      });
-      c.Check(!f.IsOpen(), other.what + " was left open");
+      const double took =
+          Timed([&] { Refused(c, other.name, access, FileError::kNotOrdinary, other.what + " opened"); });
       c.Check(took < 1, other.what + " took " + std::to_string(took) + " s to refuse");
     }
     FileIdentity identity;
@@ -238,12 +239,9 @@ void DanglingLink(Context& c) {
   fs::create_symlink(c.Path("nowhere"), c.Path("jackpot.odf"), error);
   c.Check(!error, "the link could not be made");
   const platform::Files& files = c.files();
-  File f;
-  c.Gives(files.open(Folder::kSave, c.Path("jackpot.odf").c_str(), FileAccess::kRead, f),
-          FileError::kFileNotFound, "a read through a dangling link");
-  c.Gives(files.open(Folder::kSave, c.Path("jackpot.odf").c_str(), FileAccess::kReadWriteCreate, f),
-          FileError::kAccessDenied, "a file made through a dangling link");
-  c.Check(!f.IsOpen(), "the refused open left a file open");
+  Refused(c, "jackpot.odf", FileAccess::kRead, FileError::kFileNotFound, "a read through a dangling link");
+  Refused(c, "jackpot.odf", FileAccess::kReadWriteCreate, FileError::kAccessDenied,
+          "a file made through a dangling link");
   c.Check(!fs::exists(c.Path("nowhere"), error), "the link's target was made");
   FileIdentity identity;
   c.Gives(files.identify(c.Path("jackpot.odf").c_str(), identity), FileError::kFileNotFound,
