@@ -90,6 +90,11 @@ FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& ident
   return Table().identify(FilePath(folder, name).c_str(), identity);
 }
 
+FileError IdentifyFolder(Folder folder, FileIdentity& identity) {
+  const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
+  return Table().identify(path.empty() ? "." : path.c_str(), identity);
+}
+
 FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   File file;

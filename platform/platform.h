@@ -125,12 +125,13 @@
 //                     MatchesPattern); kFileNotFound when none does,
 //                     kPathNotFound when the folder is missing.
 //   identify(path, identity)
-//                     What tells the ordinary file that the path names now
-//                     (a link followed to its target) from its later states:
-//                     its volume and its number there, its length and the
-//                     time of its last write. kNotOrdinary for a folder, a
-//                     pipe or a device. A reader that finds the identity as
-//                     it was may keep what it read (the fonts do).
+//                     What tells the ordinary file or the folder that the
+//                     path names now (a link followed to its target) from
+//                     its later states: its volume and its number there,
+//                     its length and the time of its last write (a folder's
+//                     is the last change of its names). kNotOrdinary for a
+//                     pipe or a device. A reader that finds the identities
+//                     as they were may keep what it read (the fonts do).
 //
 // Only the platform's own sources and the program's shell name a backend;
 // the game and present/ call the free functions of this header alone.
@@ -250,8 +251,9 @@ struct File {
   std::intptr_t handle = -1;
   bool IsOpen() const { return handle != -1; }
 };
-// What tells a file from its later states, in the backend's own units: the
-// volume it lies on and its number there, its length, its last write's time.
+// What tells a file or a folder from its later states, in the backend's own
+// units: the volume it lies on and its number there, its length, its last
+// write's time.
 struct FileIdentity {
   std::uint64_t volume = 0, number = 0, size = 0, written = 0;
   bool operator==(const FileIdentity&) const = default;
@@ -274,6 +276,7 @@ FileError HoldFolder(Folder folder, File& held);
 FileError RemoveFile(Folder folder, std::string_view name);
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
 FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity);
+FileError IdentifyFolder(Folder folder, FileIdentity& identity);
 // A whole ordinary file, read through the calls above.
 FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes);
 // Whether a name matches a pattern of the font search: '*' any run of

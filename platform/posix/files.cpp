@@ -326,7 +326,7 @@ FileError Identify(const char* path, FileIdentity& identity) {
   identity = FileIdentity{};
   struct stat st {};
   if (Retried([&] { return stat(path, &st); }) == -1) return Errno();
-  if (!S_ISREG(st.st_mode)) return FileError::kNotOrdinary;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return FileError::kNotOrdinary;
   identity.volume = static_cast<std::uint64_t>(st.st_dev);
   identity.number = static_cast<std::uint64_t>(st.st_ino);
   identity.size = static_cast<std::uint64_t>(st.st_size);

@@ -307,7 +307,7 @@ FileError Identify(const char* path, FileIdentity& identity) {
   const bool ordinary = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
   if (!ok) return error;
-  if (!ordinary || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FileError::kNotOrdinary;
+  if (!ordinary) return FileError::kNotOrdinary;
   auto both = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
   identity.volume = info.dwVolumeSerialNumber;
   identity.number = both(info.nFileIndexHigh, info.nFileIndexLow);

@@ -207,11 +207,12 @@ void OrdinaryFilesOnly(Context& c) {
   c.Check(!error, "the folder could not be made");
   struct Other {
     std::string name, what;
+    FileError identity;  // what identify gives: a folder has one
   };
-  std::vector<Other> others = {{"folder.fon", "a folder"}};
+  std::vector<Other> others = {{"folder.fon", "a folder", FileError::kNone}};
   if (c.machine().makePipe) {
     c.Check(c.machine().makePipe(c.Path("pipe.fon")), "the named pipe could not be made");
-    others.push_back({"pipe.fon", "a named pipe"});
+    others.push_back({"pipe.fon", "a named pipe", FileError::kNotOrdinary});
   }
   for (const Other& other : others) {
     for (const FileAccess access : {FileAccess::kRead, FileAccess::kReadWrite, FileAccess::kReadWriteCreate}) {
@@ -220,8 +221,7 @@ void OrdinaryFilesOnly(Context& c) {
       c.Check(took < 1, other.what + " took " + std::to_string(took) + " s to refuse");
     }
     FileIdentity identity;
-    c.Gives(files.identify(c.Path(other.name).c_str(), identity), FileError::kNotOrdinary,
-            other.what + "'s identity");
+    c.Gives(files.identify(c.Path(other.name).c_str(), identity), other.identity, other.what + "'s identity");
   }
   std::string name;
   c.Gives(files.firstMatch(c.folder().c_str(), "*.fon", name), FileError::kFileNotFound,
@@ -297,14 +297,19 @@ void HoldFolder(Context& c) {
 
 // A file's identity stays while the file does and changes with a write, a
 // file put in its place (of the same length and time) or its removal: what
-// the font cache reads the font file again by.
+// the font cache reads the font file again by. A folder has one of its own.
 void Identity(Context& c) {
   const platform::Files& files = c.files();
   Put(c, "game.fon", "fonts");
+  FileIdentity folder, again;
+  c.Gives(files.identify(c.folder().c_str(), folder), FileError::kNone, "the folder's identity");
+  c.Gives(files.identify(c.folder().c_str(), again), FileError::kNone, "the folder's identity again");
+  c.Check(again == folder, "the identity of an unchanged folder changed");
   FileIdentity first, now;
   c.Gives(files.identify(c.Path("game.fon").c_str(), first), FileError::kNone, "identity");
   c.Gives(files.identify(c.Path("game.fon").c_str(), now), FileError::kNone, "identity again");
   c.Check(now == first, "the identity of an unchanged file changed");
+  c.Check(!(now == folder), "a file has its folder's identity");
   {
     Opened f(c, "game.fon", FileAccess::kRead);  // reading changes nothing
     char byte;
