@@ -86,11 +86,14 @@ FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name)
   return Table().firstMatch(path.empty() ? "." : path.c_str(), pattern, name);
 }
 
-FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp) {
-  return Table().stamp(FilePath(folder, name).c_str(), stamp);
+FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity) {
+  return Table().identify(FilePath(folder, name).c_str(), identity);
 }
 
-bool ChangedSince(const FileStamp& stamp) { return Table().changed(stamp); }
+FileError IdentifyFolder(Folder folder, FileIdentity& identity) {
+  const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
+  return Table().identify(path.empty() ? "." : path.c_str(), identity);
+}
 
 FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();

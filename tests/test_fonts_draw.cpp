@@ -331,11 +331,79 @@ TEST_F(FontText, AChangedFileIsReadAgain) {
   EXPECT_EQ(ended.module, "pfnts");
 }
 
-// A child of the game checks the font file on its own: it takes none of the
-// news of the folder that the parent waits for, and sees its own change.
+// The file system as the font cache sees it: the headless backend's files,
+// each call counted, with the data folder's identity and the search's answer
+// made to order.
+struct WatchedFiles {
+  static inline int searches = 0, opens = 0;
+  static inline std::uint64_t folderMoves = 0;  // added to the folder's last write
+  static inline std::string answer;             // the search's name; empty: the real one
+  static platform::FileError Identify(const char* path, platform::FileIdentity& identity) {
+    const platform::FileError error = Real().identify(path, identity);
+    if (std::string_view(path) == ".") identity.written += folderMoves;
+    return error;
+  }
+  static platform::FileError Search(const char* folder, std::string_view pattern, std::string& name) {
+    ++searches;
+    if (answer.empty()) return Real().firstMatch(folder, pattern, name);
+    name = answer;
+    return platform::FileError::kNone;
+  }
+  static platform::FileError Open(platform::Folder folder, const char* path, platform::FileAccess access,
+                                  platform::File& file) {
+    ++opens;
+    return Real().open(folder, path, access, file);
+  }
+  static const platform::Files& Real() { return *platform::headless::TheBackend().files; }
+};
+
+// The folder is searched again only when its names changed, and the font
+// file read again only when the search finds another file, or the file
+// changed: the cache neither reads on every text nor misses a new file.
+TEST_F(FontText, TheFontFileIsLookedForAgainWhenItsFolderChanges) {
+  Write("game.fon", NumberedFonts(3));
+  Write("other.fon", NumberedFonts(5));
+  platform::Files files = *platform::headless::TheBackend().files;
+  files.identify = WatchedFiles::Identify;
+  files.firstMatch = WatchedFiles::Search;
+  files.open = WatchedFiles::Open;
+  platform::Backend backend = platform::headless::TheBackend();
+  backend.files = &files;
+  platform::UseBackend(backend);
+  WatchedFiles::answer = "game.fon";
+  EXPECT_EQ(DrawnHeight(3), 8);
+
+  const struct {
+    const char* what;
+    const char* answer;
+    std::uint64_t folderMoves;
+    int searches, opens;  // in one text
+    int height;           // of font 5: 10 from other.fon, 7 from game.fon (wrapped to its font 2)
+  } steps[] = {
+      {"nothing changed", "game.fon", 0, 0, 0, 7},
+      {"the folder's names changed, the same file found", "game.fon", 1, 1, 0, 7},
+      {"another file comes first, the folder as it was", "other.fon", 1, 0, 0, 7},
+      {"another file comes first in the changed folder", "other.fon", 2, 1, 1, 10},
+      {"nothing changed since", "other.fon", 2, 0, 0, 10},
+  };
+  for (const auto& step : steps) {
+    WatchedFiles::answer = step.answer;
+    WatchedFiles::folderMoves = step.folderMoves;
+    WatchedFiles::searches = WatchedFiles::opens = 0;
+    EXPECT_EQ(DrawnHeight(5), step.height) << step.what;
+    EXPECT_EQ(WatchedFiles::searches, step.searches) << step.what;
+    EXPECT_EQ(WatchedFiles::opens, step.opens) << step.what;
+  }
+  WatchedFiles::answer.clear();
+  WatchedFiles::folderMoves = 0;
+  platform::headless::Reset();
+}
+
+// A child of the game checks the font file on its own and sees its own
+// change; the parent, holding the fonts it read before, sees it after.
 TEST_F(FontText, TheFontCheckHoldsAcrossAFork) {
   Write("game.fon", NumberedFonts(3));
-  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read, the folder watched
+  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read and kept
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
