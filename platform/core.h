@@ -67,10 +67,11 @@ inline constexpr double kStickTopSpeed = 600.0;  // pixels a second, the stick l
 // Whether a stick held at (x, y) moves the pointer.
 bool StickMoves(double x, double y);
 
-// The stop an arrow leads to from (x, y): from the middle of the stop that
-// holds the point (the first that does), or from the point itself, the
-// nearest stop whose middle lies that way within a quarter turn either side,
-// distance across the way counting double; -1 when none does.
+// The stop an arrow leads to from (x, y), the nearest whose middle lies that
+// way, distance across the way counting double. From a point inside a stop
+// (the first that holds it) the way starts at that stop's middle, and only
+// a stop no further across than along, its side facing the stop's over a
+// gap of at most half the way, may come next; -1 when none does.
 int NextStop(std::span<const Rect> stops, int x, int y, Arrow arrow);
 // The middle pixel of a stop.
 void StopMiddle(const Rect& stop, int& x, int& y);

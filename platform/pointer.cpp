@@ -54,16 +54,20 @@ int NextStop(std::span<const Rect> candidates, int x, int y, Arrow arrow) {
   // A pointer inside a stop (left there by a mouse, a nudge or a stick)
   // steps as if from that stop's middle, so the next stop that way is the
   // neighbour and never the middle of the stop it is in.
+  const Rect* from = nullptr;
   for (const Rect& r : candidates)
     if (Holds(r, x, y)) {
       StopMiddle(r, x, y);
+      from = &r;
       break;
     }
+  const bool horizontal = arrow == Arrow::kLeft || arrow == Arrow::kRight;
   int best = -1;
   long bestScore = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Rect& to = candidates[i];
     int cx = 0, cy = 0;
-    StopMiddle(candidates[i], cx, cy);
+    StopMiddle(to, cx, cy);
     long along = 0, across = 0;
     switch (arrow) {
       case Arrow::kLeft: along = x - cx; across = std::labs(cy - y); break;
@@ -71,7 +75,17 @@ int NextStop(std::span<const Rect> candidates, int x, int y, Arrow arrow) {
       case Arrow::kUp: along = y - cy; across = std::labs(cx - x); break;
       case Arrow::kDown: along = cy - y; across = std::labs(cx - x); break;
     }
-    if (along <= 0 || across > along) continue;
+    if (along <= 0) continue;
+    if (from) {
+      // From a stop, only a stop no further across the way than along it,
+      // and whose side faces the stop's side over a gap of at most half the
+      // way, comes next: the edge of the table holds the pointer. A pointer
+      // on no stop (at the start, in a corner) takes the nearest that way.
+      const long gap = horizontal
+                           ? std::max({0L, long{to.y} - (from->y + from->h), long{from->y} - (to.y + to.h)})
+                           : std::max({0L, long{to.x} - (from->x + from->w), long{from->x} - (to.x + to.w)});
+      if (across > along || 2 * gap > along) continue;
+    }
     const long score = along + 2 * across;
     if (best == -1 || score < bestScore) {
       best = static_cast<int>(i);

@@ -148,6 +148,7 @@ const Backend kHeadless = {
     .cursor = Cursor,
     .end = End,
     .files = kDesktopFiles,
+    .warp = nullptr,  // no pointer to show
 };
 
 }  // namespace
