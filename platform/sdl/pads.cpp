@@ -204,6 +204,11 @@ bool Leaning() {
 }
 
 void Button(Uint8 button) {
+  // Under the error report every button is a key: "Hit any key".
+  if (!core::ReportError().empty()) {
+    core::KeyDown(kPadButtonCodes + button);
+    return;
+  }
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: core::StepPointer(core::Arrow::kLeft); break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: core::StepPointer(core::Arrow::kRight); break;

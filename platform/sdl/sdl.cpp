@@ -253,8 +253,10 @@ void HandleKey(const SDL_KeyboardEvent& e) {
   // MendPointerKeysLeavePauses: the arrows move the pointer and Enter and
   // Space press where it is, as the mouse does; like the mouse they go to
   // no key buffer and cut no pause.
+  // Under the error report every key is a key: "Hit any key".
+  const bool pointerKeys = core::ReportError().empty();
   core::Arrow arrow;
-  if (ArrowOf(e.keysym.sym, arrow)) {
+  if (pointerKeys && ArrowOf(e.keysym.sym, arrow)) {
     if (e.keysym.mod & KMOD_SHIFT)
       core::NudgePointer(arrow);  // held down, it goes on
     else if (!e.repeat)
@@ -267,7 +269,7 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     ToggleFullscreen();
     return;
   }
-  if (enter || e.keysym.sym == SDLK_SPACE) {
+  if (pointerKeys && (enter || e.keysym.sym == SDLK_SPACE)) {
     core::PressLeft();
     return;
   }
