@@ -10,6 +10,7 @@
 // back into the in-memory file system at start.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -45,6 +46,7 @@ EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, dou
 });
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
+EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
 // 0 when the saved files are back in the file system, 1 when storage refuses.
@@ -57,6 +59,49 @@ namespace platform {
 namespace {
 
 enum EventKind { kKey = 1, kMove = 2, kPress = 3, kClose = 4 };
+// The pointer by keys and pads: an arrow or the D-pad (a: 0 left, 1 right,
+// 2 up, 3 down), the same with Shift, a press where the pointer is (Enter,
+// Space, a pad's A; a: its key code), the stick as it leans now (a, b:
+// thousandths).
+enum PointerKind { kStep = 5, kNudge = 6, kHere = 7, kStick = 8 };
+
+// The stick as the page last told it, and when.
+double stickX = 0, stickY = 0, stickSince = 0;
+
+// The stick's motion since it was last told, then its new lean.
+void Stick(double x, double y) {
+  const double now = emscripten_get_now() / 1000.0;
+  if (core::StickMoves(stickX, stickY))
+    core::StickPointer(stickX, stickY, std::min(0.1, now - stickSince));
+  stickX = x;
+  stickY = y;
+  stickSince = now;
+}
+
+// A key of the pointer's: under the error report a key like any other
+// ("Hit any key").
+void PointerEvent(int kind, int a, int b) {
+  const bool report = !core::ReportError().empty();
+  switch (kind) {
+    case kStep:
+    case kNudge:
+      if (report) {
+        core::KeyDown(256 + a);
+      } else if (a >= 0 && a <= 3) {
+        const auto arrow = static_cast<core::Arrow>(a);
+        if (kind == kStep) core::StepPointer(arrow); else core::NudgePointer(arrow);
+      }
+      break;
+    case kHere:
+      if (report) core::KeyDown(a); else core::PressLeft();
+      break;
+    case kStick:
+      Stick(a / 1000.0, b / 1000.0);
+      break;
+    default:
+      break;
+  }
+}
 
 // What the page queued since the last look, handed to core; true when any.
 bool TakeEvents() {
@@ -72,7 +117,7 @@ bool TakeEvents() {
         case kMove: core::MoveMouse(e[1], e[2]); break;
         case kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
         case kClose: core::Close(); break;
-        default: break;
+        default: PointerEvent(e[0], e[1], e[2]); break;
       }
     }
     any = any || n > 0;
@@ -172,6 +217,7 @@ const Backend kWeb = {
     .cursor = [](bool, bool visible) { JsCursor(visible ? 1 : 0); },
     .end = [](int status) { End(status); },
     .files = &kWebFiles,
+    .warp = [](int x, int y) { JsWarp(x, y); },
 };
 
 }  // namespace
