@@ -849,8 +849,14 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
       };
       const shot = `device-${d.width}x${d.height}`;
       await page.screenshot({ path: path.join(out, `screen-${shot}-cover.png`) });
+      // Upright, the cover and then the bar tell that on its side the table
+      // is larger; on its side and on a laptop nothing does.
+      const upright = d.touch && d.height > d.width;
+      const told = () => page.evaluate(() => ["turn", "turn-bar"].map(id => !document.getElementById(id).hidden));
+      assert.deepEqual(await told(), [upright, false], "the cover's word on turning the phone");
       if (d.touch) await page.tap("#cover"); else await page.click("#cover");
       await rest(page, 1);
+      assert.deepEqual(await told(), [false, upright], "the bar's word on turning the phone");
 
       const box = await page.locator("#view").boundingBox();
       const filled = Math.max(box.width / d.width, box.height / d.height);
