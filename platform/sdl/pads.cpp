@@ -54,6 +54,7 @@ struct Watcher {
   int control[2] = {-1, -1};  // a byte: the list changed; closed: stop
   std::mutex mutex;
   std::vector<int> files;   // the pads' device files, read by the watcher
+  std::vector<int> retired;  // files of pads gone, closed by the watcher once unwatched
   std::atomic<bool> deviceNews{false};
   void (*wake)() = nullptr;
 
@@ -70,6 +71,10 @@ struct Watcher {
         if (n == 0) return;  // closed: the program is ending
         const std::lock_guard<std::mutex> lock(mutex);
         watched = files;
+        // Closed only here, so that no number of a closed file is read
+        // again once the program's next open takes it.
+        for (int f : retired) close(f);
+        retired.clear();
         continue;
       }
       bool news = false;
@@ -117,6 +122,8 @@ struct Watcher {
     close(control[0]);
     if (folder != -1) close(folder);
     folder = -1;
+    for (int f : retired) close(f);
+    retired.clear();
   }
 };
 
@@ -133,29 +140,30 @@ void ListChanged() {
   watcher.Changed();
 }
 
-// The watcher's own open of the pad's device file; false when its news
-// cannot be watched.
-bool Watch(Pad& pad, bool isVirtual, bool& polled) {
+// The watcher's own open of the pad's device file; a pad whose news cannot
+// be watched so is polled.
+void Watch(Pad& pad, bool isVirtual) {
   const char* path = SDL_GameControllerPath(pad.controller);
   if (!path || !*path) {
-    polled = !isVirtual;
-    return false;
+    pad.polled = !isVirtual;
+    return;
   }
   pad.watched = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  polled = pad.watched == -1;
-  return !polled;
+  pad.polled = pad.watched == -1;
 }
 
+// The pad's device file to the watcher, which closes it (ListChanged).
 void Unwatch(Pad& pad) {
-  if (pad.watched != -1) close(pad.watched);
+  if (pad.watched == -1) return;
+  const std::lock_guard<std::mutex> lock(watcher.mutex);
+  watcher.retired.push_back(pad.watched);
   pad.watched = -1;
 }
 #else
 void ListChanged() {}
-bool Watch(Pad&, bool isVirtual, bool& polled) {
+void Watch(Pad& pad, bool isVirtual) {
   // Windows tells no file of a pad to sleep on: the wait reads the pads.
-  polled = !isVirtual;
-  return false;
+  pad.polled = !isVirtual;
 }
 void Unwatch(Pad&) {}
 #endif
@@ -171,9 +179,7 @@ void AddPad(int index) {
   }
   Pad& pad = pads[id];
   pad.controller = controller;
-  bool polled = false;
-  Watch(pad, SDL_JoystickIsVirtual(index) == SDL_TRUE, polled);
-  pad.polled = polled;
+  Watch(pad, SDL_JoystickIsVirtual(index) == SDL_TRUE);
   ListChanged();
 }
 
@@ -306,7 +312,10 @@ void ClosePads() {
   watcher.Stop();
 #endif
   for (auto& [id, pad] : pads) {
-    Unwatch(pad);
+#if defined(__linux__)
+    if (pad.watched != -1) close(pad.watched);  // the watcher has stopped
+    pad.watched = -1;
+#endif
     SDL_GameControllerClose(pad.controller);
   }
   pads.clear();

@@ -40,9 +40,10 @@
   const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   go.textContent = touch ? "Tap to play" : "Click to play";
-  // On a phone held upright the cover and then the bar say once, quietly,
-  // that on its side the table is larger.
-  let turnTold = false, turnTimer = null;
+  // On a phone held upright the cover and then the bar (until the first
+  // press on the table) say once, quietly, that on its side the table is
+  // larger.
+  let turnTold = false;
   const upright = () => touch && innerHeight > innerWidth;
 
   let audio = null, volume = null;  // made by the first click: sound needs a gesture
@@ -304,6 +305,7 @@
     };
     m.onDown = e => {
       e.preventDefault();
+      turnBar.hidden = true;  // said once, until the first press
       if (!e.isPrimary || e.button !== 0) return;
       const [x, y] = at(e);
       push(EV_PRESS, x, y);
@@ -441,7 +443,6 @@
       turnTold = true;
       turn.hidden = true;
       turnBar.hidden = false;
-      turnTimer = setTimeout(() => { turnBar.hidden = true; }, 8000);
     }
     pollPads();
     createQuorva({

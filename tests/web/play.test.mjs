@@ -325,6 +325,7 @@ describe("the game in the browser", () => {
       return [Math.floor((parseFloat(p.style.left) - v.left) * 640 / v.width),
               Math.floor((parseFloat(p.style.top) - v.top) * 480 / v.height)];
     });
+    await page.evaluate(() => localStorage.clear());  // no jackpot kept
     await startGame(page);
     assert.equal(await page.evaluate(() => window.quorva.pads()), false, "no pad, no polling");
 
@@ -870,6 +871,7 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
 
       await tap(SPOT7);
       await rest(page, 2);
+      assert.deepEqual(await told(), [false, false], "said once, until the first press");
       await tap(SPOT19);
       await rest(page, 3);
       assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-spots`)), 0, "two spots of card 1");
