@@ -16,10 +16,11 @@
 // backend's Files table with the two folders. A backend supplies only
 // what the machine must, as the table of calls in `Backend` below, and hands
 // its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
-// RequestClose). A machine with a window and sound finds the rest in core
-// too: FitWindow and MoveMouseInWindow place the picture in its window,
-// PaintScaled converts and scales the changed rectangle into 32-bit pixels,
-// NoteSamples makes the notes' samples.
+// RequestClose; StepPointer, NudgePointer and StickPointer for the keys and
+// pads that move the pointer). A machine with a window and sound finds the
+// rest in core too: FitWindow and MoveMouseInWindow place the picture in its
+// window, PaintScaled converts and scales the changed rectangle into 32-bit
+// pixels, NoteSamples makes the notes' samples.
 //
 // The program's shell (app/) chooses the backend (UseBackend with
 // PlatformBackend, or the headless one for a replay), may set the folders
