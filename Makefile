@@ -19,6 +19,9 @@ WEB_BUILD = build-web
 PLAY_BUILD = build-play
 # The Debian package and its test's folders.
 DEB_BUILD = build-deb
+# The Debian architecture of `make deb`: another than the machine's (arm64)
+# cross-builds the package.
+ARCH ?= $(shell dpkg --print-architecture)
 # The Windows program (the preset "windows"), and what it is built against:
 # SDL2 and libpng from Debian's source packages, in build-deps/mingw.
 WINDOWS_BUILD = build-windows
@@ -67,7 +70,7 @@ play: build-play
 # The Debian package, built as Debian builds its games (its unit tests run
 # at build time), into $(DEB_BUILD).
 deb: deps
-	@scripts/build-deb.sh $(DEB_BUILD)
+	@ARCH=$(ARCH) scripts/build-deb.sh $(DEB_BUILD)
 
 # The Windows program, cross-compiled with mingw-w64 (scripts/mingw-deps.sh
 # builds its SDL2 and libpng once, into $(MINGW_DEPS)/prefix).

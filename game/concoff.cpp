@@ -4,6 +4,7 @@
 #include "game/layout.h"
 #include "game/quorva.h"
 #include "game/spots.h"
+#include "game/stops.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
 
@@ -69,6 +70,7 @@ void DrawCardControls(int card, int state) {
 void ToggleCard(int card) {
   platform::HideCursor();
   cardOn[card] = cardOn[card] == -1 ? 0 : -1;
+  TellPointerStops();
   if (cardOn[card] == 0) {
     for (int slot = 1; slot <= 6; ++slot) {
       const int n = picks[card][slot];

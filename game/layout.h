@@ -114,6 +114,16 @@ inline constexpr int spotWidth = 33, spotHeight = 32;  // right - left, bottom -
 // pixel higher than the others'.
 inline constexpr int cardOneBottom = 195;
 
+// The box of spot n (1-25) of a card (1-4), where a press acts on it.
+constexpr Box SpotBox(int card, int number) {
+  const int row = (number - 1) / 5, column = (number - 1) % 5;
+  const int left = cardLeft[card] + spotPitchX * column;
+  const int top = cardTop[card] + spotPitchY * row;
+  // Emulate this. QuirkCardOneShortRow: card 1's bottom row ends higher.
+  const int bottom = (card == 1 && row == 4) ? cardOneBottom : top + spotHeight;
+  return Box{left, top, left + spotWidth, bottom};
+}
+
 // The point each spot's number is written at, per card and row. Two-digit
 // numbers start further left than one-digit ones.
 struct LabelRow {

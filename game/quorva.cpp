@@ -4,6 +4,7 @@
 
 #include "game/concoff.h"
 #include "game/spots.h"
+#include "game/stops.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
 #include "present/ternscrn.h"
@@ -141,6 +142,7 @@ void StartGame() {
   // Emulate this. QuirkNoStartTexts: the stake is set but no bank or bet text
   // is written; the panels show the start values.
   bet = Money::Cents(50);
+  TellPointerStops();
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);

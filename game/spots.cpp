@@ -13,13 +13,8 @@ using namespace platform::colours;
 
 void DrawSpot(int card, int number, int outer, int edge, int face) {
   const int k = 25 * (card - 1) + number;
-  const int row = (number - 1) / 5 + 1;
-  const int column = (number - 1) % 5 + 1;
-  const int left = layout::cardLeft[card] + layout::spotPitchX * (column - 1);
-  const int right = left + layout::spotWidth;
-  const int top = layout::cardTop[card] + layout::spotPitchY * (row - 1);
-  // Emulate this. QuirkCardOneShortRow: card 1's bottom row ends higher.
-  const int bottom = (card == 1 && row == 5) ? layout::cardOneBottom : top + layout::spotHeight;
+  const layout::Box box = layout::SpotBox(card, number);
+  const int left = box.x1, right = box.x2, top = box.y1, bottom = box.y2;
   spotX[2 * k - 1] = static_cast<std::int16_t>(left);
   spotX[2 * k] = static_cast<std::int16_t>(right);
   spotY[2 * k - 1] = static_cast<std::int16_t>(top);

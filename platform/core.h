@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ void KeyDown(int code);
 void MoveMouse(int x, int y);
 // The left button went down (at the mouse position).
 void PressLeft();
+// Where the mouse is now, as MoveMouse left it.
+void MouseAt(int& x, int& y);
 // The window is going away: Escape is typed, every note stops, and from now
 // on no wait of the game waits, so the action in progress finishes at once.
 void Close();
@@ -45,6 +48,36 @@ bool Closing();
 // Asks for Close from another thread (a signal watcher); acted on by the
 // game's thread at its next wait, which the backend's wake cuts short.
 void RequestClose();
+
+// --- the pointer moved by keys and pads (platform/pointer.cpp) -----------------
+
+enum class Arrow { kLeft, kRight, kUp, kDown };
+// An arrow key or a D-pad: the pointer to the middle of the next stop that
+// way (see SetPointerStops), or nowhere at an edge.
+void StepPointer(Arrow arrow);
+// Shift and an arrow: the pointer kNudgePixels that way, clamped.
+void NudgePointer(Arrow arrow);
+inline constexpr int kNudgePixels = 4;
+// A stick held at (x, y), each -1 to 1, for `seconds`: the pointer moves that
+// way, faster the further the stick leans; nothing inside kStickDeadZone.
+void StickPointer(double x, double y, double seconds);
+inline constexpr double kStickDeadZone = 0.2;
+inline constexpr double kStickTopSpeed = 600.0;  // pixels a second, the stick leant all the way
+// Whether a stick held at (x, y) moves the pointer.
+bool StickMoves(double x, double y);
+
+// The stop an arrow leads to from (x, y), the nearest whose middle lies that
+// way, distance across the way counting double. From a point inside a stop
+// (the first that holds it) the way starts at that stop's middle, and only
+// a stop no further across than along, its side facing the stop's over a
+// gap of at most half the way, may come next; -1 when none does.
+int NextStop(std::span<const Rect> stops, int x, int y, Arrow arrow);
+// The middle pixel of a stop.
+void StopMiddle(const Rect& stop, int& x, int& y);
+// The stops as SetPointerStops left them.
+std::span<const Rect> PointerStops();
+// No stops, the stick's leftover motion forgotten (part of ResetAll).
+void ResetPointer();
 
 // --- for a machine with a window and sound -------------------------------------
 

@@ -16,10 +16,11 @@
 // backend's Files table with the two folders. A backend supplies only
 // what the machine must, as the table of calls in `Backend` below, and hands
 // its input to core (platform/core.h: KeyDown, PressLeft, MoveMouse, Close,
-// RequestClose). A machine with a window and sound finds the rest in core
-// too: FitWindow and MoveMouseInWindow place the picture in its window,
-// PaintScaled converts and scales the changed rectangle into 32-bit pixels,
-// NoteSamples makes the notes' samples.
+// RequestClose; StepPointer, NudgePointer and StickPointer for the keys and
+// pads that move the pointer). A machine with a window and sound finds the
+// rest in core too: FitWindow and MoveMouseInWindow place the picture in its
+// window, PaintScaled converts and scales the changed rectangle into 32-bit
+// pixels, NoteSamples makes the notes' samples.
 //
 // The program's shell (app/) chooses the backend (UseBackend with
 // PlatformBackend, or the headless one for a replay), may set the folders
@@ -63,6 +64,10 @@
 //   hush()            Stops every note at once (the window is closing).
 //   cursor(shown, v)  The game called ShowCursor (shown) or HideCursor; v is
 //                     whether the pointer is visible now.
+//   warp(x, y)        The keyboard or a pad moved the pointer to the game's
+//                     pixel (x, y): shows the machine's pointer there (may be
+//                     null where the machine has no pointer to show). A
+//                     pointer moved so must not come back as a move elsewhere.
 //   end(status)       Closes the window and ends the program; never returns
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
@@ -218,6 +223,15 @@ void HideCursor();
 void ReadMouse(int& x, int& y);
 // Left-button presses since the previous call, which resets the count.
 int TakeLeftPresses();
+
+// --- the pointer without a mouse ----------------------------------------------
+
+// The places that the arrow keys and a pad's D-pad move the pointer between,
+// each a rectangle of the screen, in the order that settles a tie; until the
+// next call. The pointer goes to a place's middle pixel. Nothing else moves
+// with them: the game still reads the cursor position and the presses alone.
+struct Rect;
+void SetPointerStops(std::span<const Rect> stops);
 
 // --- files ------------------------------------------------------------------
 
@@ -397,6 +411,7 @@ struct Backend {
   void (*cursor)(bool shown, bool visible);
   void (*end)(int status);  // must not return
   const Files* files;
+  void (*warp)(int x, int y);
 };
 
 // Makes `backend` the one in use from now on. Core keeps its state (picture,

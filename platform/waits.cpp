@@ -160,6 +160,11 @@ void MoveMouse(int x, int y) {
 
 void PressLeft() { ++leftPresses; }
 
+void MouseAt(int& x, int& y) {
+  x = mouseX;
+  y = mouseY;
+}
+
 // MendCloseActsAsEscape: closing the window or a signal is Escape typed at
 // once, with the running action's remaining pauses and notes cut, so the
 // game still ends by saving its jackpot.
@@ -189,6 +194,7 @@ void ResetAll() {
   keys.clear();
   leftPresses = 0;
   mouseX = mouseY = 0;
+  ResetPointer();
   closing = false;
   closeRequested.store(false);
   nextFrame = 0.0;

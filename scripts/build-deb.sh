@@ -4,6 +4,11 @@
 #
 #   scripts/build-deb.sh OUT_DIR [nocheck]
 #
+# With ARCH set to another Debian architecture than the machine's (arm64),
+# the package is cross-built for it with Debian's cross toolchain against
+# that architecture's development packages (multiarch); its unit tests,
+# which cannot run here, are left out.
+#
 # The sources (every file git knows or would add) are copied to
 # OUT_DIR/quorva-VERSION first, since dpkg-buildpackage writes its results
 # into the folder above the source tree. With nocheck the unit tests are not
@@ -24,15 +29,23 @@ mkdir -p "$src"
   tar --null -T - -cf -) | tar -xf - -C "$src"
 
 options=()
+build_arch=$(dpkg --print-architecture)
+arch=${ARCH:-$build_arch}
+if [ "$arch" != "$build_arch" ]; then
+  profile=nocheck
+  options+=(-a"$arch" -Pcross)
+fi
 if [ "$profile" = nocheck ]; then
   export DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
   options+=(-Pnocheck)
+  [ "$arch" = "$build_arch" ] || options=(-a"$arch" -Pcross,nocheck)
 fi
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)"
-(cd "$src" && dpkg-buildpackage -b -us -uc "${options[@]}") >"$out/build.log" 2>&1 || {
-  tail -n 40 "$out/build.log" >&2
-  echo "build-deb: dpkg-buildpackage failed; the whole log is $out/build.log" >&2
+log=$out/build-$arch.log
+(cd "$src" && dpkg-buildpackage -b -us -uc "${options[@]}") >"$log" 2>&1 || {
+  tail -n 40 "$log" >&2
+  echo "build-deb: dpkg-buildpackage failed; the whole log is $log" >&2
   exit 1
 }
 rm -rf "$src"
-ls "$out"/quorva_"$version"_*.deb
+ls "$out"/quorva_"$version"_"$arch".deb

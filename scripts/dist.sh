@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # dist.sh DIST DEB_BUILD WINDOWS_BUILD MINGW_DEPS WEB_BUILD: every artifact a
-# release ships, into DIST: the Debian package (built here, with its tests),
-# the Windows zip (scripts/windows-zip.sh, from the Windows build) and the
-# browser site as quorva-VERSION-web.tar.gz (from the browser build), and
-# SHA256SUMS over the three. The Windows and browser builds must be made
+# release ships, into DIST: the Debian package (built here, with its tests)
+# and the same package cross-built for arm64, the Windows zip
+# (scripts/windows-zip.sh, from the Windows build) and the browser site as
+# quorva-VERSION-web.tar.gz (from the browser build), and SHA256SUMS over
+# them. The Windows and browser builds must be made
 # first (make dist does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +17,14 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt"
 [ -n "$version" ] || { echo "dist: no project version in $windows" >&2; exit 1; }
 
 echo "dist: the Debian package"
-deb_file=$("$root/scripts/build-deb.sh" "$deb" | tail -n 1)
+native=$(dpkg --print-architecture)
+deb_file=$(ARCH=$native "$root/scripts/build-deb.sh" "$deb" | tail -n 1)
 cp "$deb_file" "$dist/"
+if [ "$native" != arm64 ]; then
+  echo "dist: the Debian package for arm64"
+  deb_file=$(ARCH=arm64 "$root/scripts/build-deb.sh" "$deb" | tail -n 1)
+  cp "$deb_file" "$dist/"
+fi
 
 echo "dist: the Windows zip"
 zip_file=$("$root/scripts/windows-zip.sh" "$windows" "$mingw" | tail -n 1 | cut -d' ' -f1)

@@ -26,11 +26,19 @@ tests=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip wine wine64
   icoutils  # wrestool, to read the resources of quorva.exe
 )
+# The Debian package cross-built for arm64 (make deb ARCH=arm64) and the
+# arm64 game's replay under qemu-user: Debian's cross toolchain and the arm64
+# development packages beside the machine's own (multiarch).
+arm64=(
+  crossbuild-essential-arm64 qemu-user
+  libsdl2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64
+)
 
 case ${1:-test} in
   play) packages=("${play[@]}") ;;
   test)
     packages=("${play[@]}" "${tests[@]}")
+    [ "$(dpkg --print-architecture)" = arm64 ] || packages+=("${arm64[@]}")
     # Node.js and npm for the browser tests, as Debian has them, unless the
     # machine has its own.
     command -v node >/dev/null 2>&1 || packages+=(nodejs)
@@ -53,6 +61,9 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
   --no-install-recommends "${missing[@]}"

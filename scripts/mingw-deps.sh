@@ -11,8 +11,9 @@
 # it). Prints the prefix on the last line of standard output.
 #
 # SDL2 is built with only what the game uses (video through the window's own
-# surface, audio, events, threads, timers); render, joystick, haptic, sensor,
-# HID, power, locale, OpenGL and Vulkan are left out.
+# surface, audio, events, threads, timers, and the joystick subsystem under
+# the game controllers, with Windows' own XInput, DirectInput and raw input);
+# render, haptic, sensor, HID, power, locale, OpenGL and Vulkan are left out.
 set -euo pipefail
 if [ $# -ne 1 ]; then
   echo "usage: mingw-deps.sh DEST" >&2
@@ -69,7 +70,7 @@ common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 
 run cmake -S "$sdl_src" -B "$out/sdl2" "${common[@]}" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-  -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_RENDER=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
   -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
   -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=OFF
 run cmake --build "$out/sdl2"

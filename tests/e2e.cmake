@@ -23,6 +23,13 @@ if(QUORVA_SDL)
   quorva_executable(quorva_wm ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wm.cpp)
   target_link_libraries(quorva_wm PRIVATE PkgConfig::X11)
 
+  # quorva_pad: the game with a virtual game controller driven through its
+  # standard input.
+  quorva_executable(quorva_pad ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pad.cpp ${CMAKE_SOURCE_DIR}/app/begin.cpp)
+  target_link_libraries(quorva_pad PRIVATE quorva_game quorva_sdl quorva_replay quorva_options quorva_png quorva_process
+                        quorva_places quorva_platform_internals)
+  target_compile_definitions(quorva_pad PRIVATE QUORVA_INSTALLED_DATA_DIR="")
+
   get_filename_component(e2e_data_dir ${CMAKE_SOURCE_DIR}/data ABSOLUTE)
 
   # quorva_e2e(name screen seconds [script argument...]): tests/e2e/<name>.sh
@@ -69,4 +76,7 @@ if(QUORVA_SDL)
   quorva_e2e(record_replay 800x600 240)
   quorva_e2e(record_close 800x600 90)
   quorva_e2e(record_keys 800x600 90)
+  quorva_e2e(pointer_keys 800x600 120)
+  quorva_e2e(pad 800x600 120)
+  set_property(TEST e2e_pad APPEND PROPERTY ENVIRONMENT QUORVA_PAD=$<TARGET_FILE:quorva_pad>)
 endif()

@@ -22,6 +22,8 @@ struct Event {
   int x, y;
   headless::Button button;
   bool isClose = false;  // the window closed
+  enum Pointer { kNone, kArrow, kNudge, kEnter, kStick } pointer = kNone;
+  double stickX = 0, stickY = 0;
 };
 
 struct State {
@@ -30,16 +32,30 @@ struct State {
   std::vector<headless::SoundedNote> notes;
   std::vector<headless::CursorEvent> cursor;
   int frames = 0;
+  double stickX = 0, stickY = 0;  // the pad's stick as it leans now
 };
 
 State state;
+
+static_assert(static_cast<int>(headless::Arrow::kDown) == static_cast<int>(core::Arrow::kDown) &&
+              static_cast<int>(headless::Arrow::kUp) == static_cast<int>(core::Arrow::kUp) &&
+              static_cast<int>(headless::Arrow::kRight) == static_cast<int>(core::Arrow::kRight));
 
 // Hands every scripted event that is due by now to core.
 void ApplyDue() {
   while (!state.script.empty() && state.script.front().time <= state.now) {
     const Event e = state.script.front();
     state.script.pop_front();
-    if (e.isClose) {
+    if (e.pointer != Event::kNone) {
+      const auto arrow = static_cast<core::Arrow>(e.code);
+      if (e.pointer == Event::kArrow) core::StepPointer(arrow);
+      if (e.pointer == Event::kNudge) core::NudgePointer(arrow);
+      if (e.pointer == Event::kEnter) core::PressLeft();
+      if (e.pointer == Event::kStick) {
+        state.stickX = e.stickX;
+        state.stickY = e.stickY;
+      }
+    } else if (e.isClose) {
       core::Close();
     } else if (e.isKey) {
       core::KeyDown(e.code);
@@ -66,6 +82,14 @@ double LocalTime() {
   return std::floor(t * 100.0 + 1e-6) / 100.0;
 }
 
+// The clock on to `to`; a leaning stick drives the pointer meanwhile.
+void AdvanceTo(double to) {
+  if (to <= state.now) return;
+  if (core::StickMoves(state.stickX, state.stickY))
+    core::StickPointer(state.stickX, state.stickY, to - state.now);
+  state.now = to;
+}
+
 // Frames and notes take their whole time; a pause ends at the first key
 // scripted within it; with no timeout the clock jumps to the next scripted
 // event, and when there is none Escape is typed, so a scripted run ends.
@@ -74,11 +98,15 @@ void WaitFor(Wait kind, double until) {
   if (until <= state.now) return;
   if (kind == Wait::kFrame) ++state.frames;
   if (std::isinf(until)) {
-    if (state.script.empty()) {
+    const bool leaning = core::StickMoves(state.stickX, state.stickY);
+    if (state.script.empty() && !leaning) {
       core::KeyDown(kEscape);
       return;
     }
-    state.now = std::max(state.now, state.script.front().time);
+    // A leaning stick moves the pointer a frame at a time.
+    double next = leaning ? state.now + core::kFrameSeconds : kForever;
+    if (!state.script.empty()) next = std::min(next, state.script.front().time);
+    AdvanceTo(next);
   } else {
     double stop = until;
     if (kind == Wait::kPause)
@@ -89,7 +117,7 @@ void WaitFor(Wait kind, double until) {
           break;
         }
       }
-    state.now = stop;
+    AdvanceTo(stop);
   }
   ApplyDue();
 }
@@ -120,6 +148,7 @@ const Backend kHeadless = {
     .cursor = Cursor,
     .end = End,
     .files = kDesktopFiles,
+    .warp = nullptr,  // no pointer to show
 };
 
 }  // namespace
@@ -145,6 +174,28 @@ void ScriptPress(int x, int y, double time, Button button) {
 void ScriptKey(int code, double time) { Insert(Event{time, true, code, 0, 0, Button::kLeft}); }
 
 void ScriptClose(double time) { Insert(Event{time, false, 0, 0, 0, Button::kLeft, true}); }
+
+void ScriptArrow(Arrow arrow, double time, bool shift) {
+  Event e{time, false, static_cast<int>(arrow), 0, 0, Button::kLeft};
+  e.pointer = shift ? Event::kNudge : Event::kArrow;
+  Insert(e);
+}
+
+void ScriptEnter(double time) {
+  Event e{time, false, 0, 0, 0, Button::kLeft};
+  e.pointer = Event::kEnter;
+  Insert(e);
+}
+
+void ScriptStick(double x, double y, double time) {
+  Event e{time, false, 0, 0, 0, Button::kLeft};
+  e.pointer = Event::kStick;
+  e.stickX = x;
+  e.stickY = y;
+  Insert(e);
+}
+
+void PointerAt(int& x, int& y) { core::MouseAt(x, y); }
 
 bool ScriptPending() { return !state.script.empty(); }
 

@@ -20,6 +20,7 @@
 namespace platform::headless {
 
 enum class Button { kLeft, kRight };
+enum class Arrow { kLeft, kRight, kUp, kDown };
 
 struct SoundedNote {
   char letter;
@@ -55,6 +56,17 @@ double Now();
 void ScriptPress(int x, int y, double time, Button button = Button::kLeft);
 // A key going down at the virtual time.
 void ScriptKey(int code, double time);
+// An arrow key at the virtual time, as the window's keyboard hands it over:
+// the pointer to the next stop that way, or with Shift a few pixels.
+void ScriptArrow(Arrow arrow, double time, bool shift = false);
+// Enter (or Space, or a pad's A) at the virtual time: a left press where the
+// pointer is.
+void ScriptEnter(double time);
+// A pad's stick held at (x, y) from the virtual time on, until the next
+// ScriptStick; (0, 0) lets go. While it leans the clock moves frame by frame.
+void ScriptStick(double x, double y, double time);
+// Where the pointer is now.
+void PointerAt(int& x, int& y);
 // The window closing at the virtual time, as its close button does.
 void ScriptClose(double time);
 // Whether scripted events are still to come.

@@ -23,6 +23,7 @@
 
 #include "platform/core.h"
 #include "platform/desktop_files.h"
+#include "platform/sdl/pads.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/system.h"
 #include "platform/sdl/window_icon.h"
@@ -237,11 +238,39 @@ void ToggleFullscreen() {
 // download.)
 void Screenshot() { core::SaveScreenshot(); }
 
+// An arrow key's way, or false for any other key.
+bool ArrowOf(SDL_Keycode key, core::Arrow& arrow) {
+  switch (key) {
+    case SDLK_LEFT: arrow = core::Arrow::kLeft; return true;
+    case SDLK_RIGHT: arrow = core::Arrow::kRight; return true;
+    case SDLK_UP: arrow = core::Arrow::kUp; return true;
+    case SDLK_DOWN: arrow = core::Arrow::kDown; return true;
+    default: return false;
+  }
+}
+
 void HandleKey(const SDL_KeyboardEvent& e) {
+  // MendPointerKeysLeavePauses: the arrows move the pointer and Enter and
+  // Space press where it is, as the mouse does; like the mouse they go to
+  // no key buffer and cut no pause.
+  // Under the error report every key is a key: "Hit any key".
+  const bool pointerKeys = core::ReportError().empty();
+  core::Arrow arrow;
+  if (pointerKeys && ArrowOf(e.keysym.sym, arrow)) {
+    if (e.keysym.mod & KMOD_SHIFT)
+      core::NudgePointer(arrow);  // held down, it goes on
+    else if (!e.repeat)
+      core::StepPointer(arrow);  // one key, one place
+    return;
+  }
   if (e.repeat || IsModifier(e.keysym.scancode)) return;
   const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
   if (enter && (e.keysym.mod & KMOD_ALT)) {
     ToggleFullscreen();
+    return;
+  }
+  if (pointerKeys && (enter || e.keysym.sym == SDLK_SPACE)) {
+    core::PressLeft();
     return;
   }
   if (e.keysym.sym == SDLK_F12) {
@@ -299,6 +328,7 @@ void Handle(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) core::PressLeft();
       break;
     default:
+      sdl::HandlePadEvent(e);
       break;
   }
 }
@@ -321,6 +351,17 @@ void SetIcon() {
 }
 
 void Start() { WatchSignals(); }
+
+void Wake();
+
+// The pointer moved by a key or a pad: the machine's pointer goes to the
+// middle of that game pixel, where a mouse move would put it back.
+void Warp(int x, int y) {
+  if (!win.window || !Surface()) return;
+  const int scale = win.fit.scale;
+  SDL_WarpMouseInWindow(win.window, win.fit.x + x * scale + scale / 2,
+                        win.fit.y + y * scale + scale / 2);
+}
 
 bool Open() {
   // A 640 x 480 picture of 16 colours needs no graphics card: the window's
@@ -365,6 +406,7 @@ bool Open() {
   SDL_ShowWindow(win.window);
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
+  sdl::OpenPads(Wake);
   ApplyCursor();
   PaintWindow();
   return true;
@@ -373,7 +415,7 @@ bool Open() {
 void WaitFor(Wait, double until) {
   if (!win.window) return;
   const double now = Clock();
-  double deadline = until;
+  double deadline = std::min(until, sdl::PadDeadline(now));
   if (win.audio) deadline = std::min(deadline, win.audioIdleAt);
   SDL_Event e;
   if (deadline <= now) {
@@ -381,15 +423,25 @@ void WaitFor(Wait, double until) {
     // right after the previous one only looks at the queue.
     if (now - win.lastPump >= 0.001) {
       SDL_PumpEvents();
+      sdl::UpdatePads();
       win.lastPump = now;
     }
-  } else if (std::isinf(deadline)) {
-    if (SDL_WaitEvent(&e)) Handle(e);
   } else {
-    const double ms = std::ceil((deadline - now) * 1000.0);
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(ms, 1e6)))) Handle(e);
+    // The pads' news wakes this wait (see pads.h); what came before it is
+    // read first.
+    sdl::UpdatePads();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Handle(e);
+    } else if (std::isinf(deadline)) {
+      if (SDL_WaitEvent(&e)) Handle(e);
+    } else {
+      const double ms = std::ceil((deadline - now) * 1000.0);
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(ms, 1e6)))) Handle(e);
+    }
+    sdl::UpdatePads();
   }
   HandleQueued();
+  sdl::DrivePads(Clock());
   if (win.repaint) PaintWindow();
   // A moment after the last note the device closes, and its thread with it.
   if (win.audio && Clock() >= win.audioIdleAt) CloseAudio();
@@ -416,6 +468,7 @@ void Hush() {
 void Cursor(bool, bool) { ApplyCursor(); }
 
 void End(int status) {
+  sdl::ClosePads();
   CloseAudio();
   if (win.shadow) SDL_FreeSurface(win.shadow);
   win.shadow = nullptr;
@@ -447,6 +500,7 @@ const Backend kWindow = {
     .cursor = Cursor,
     .end = End,
     .files = kDesktopFiles,
+    .warp = Warp,
 };
 
 }  // namespace

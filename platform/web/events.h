@@ -12,6 +12,14 @@ enum Event {
   kMove = 2,   // the pointer moved: x, y
   kPress = 3,  // the left button went down: x, y
   kClose = 4,  // the page is left: the game closes as its window would
+  // The pointer by keys and pads: an arrow or the D-pad (0 left, 1 right,
+  // 2 up, 3 down), the same with Shift, a press where the pointer is (Enter,
+  // Space, a pad's A: its key code), the stick as it leans now (x, y in
+  // thousandths).
+  kStep = 5,
+  kNudge = 6,
+  kHere = 7,
+  kStick = 8,
 };
 
 }  // namespace platform::web

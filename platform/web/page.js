@@ -13,6 +13,11 @@
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
   const @EVENTS@;
+  const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
+  // A standard gamepad's buttons: A, B, Back, and the D-pad up, down, left,
+  // right; every other button is a key of its own, beyond the keyboard's.
+  const PAD_A = 0, PAD_B = 1, PAD_BACK = 8, PAD_DPAD = { 12: 2, 13: 3, 14: 0, 15: 1 };
+  const PAD_KEYS = 1024, STICK_DEAD = 0.2;
   const KEY_ESCAPE = 27, KEY_HURRY = 32;  // any key but Escape cuts an action's pauses
   const BAR = 50;           // the bar's thickness in CSS pixels, its gap included
   const CRISP = 0.9;        // a whole scale is kept while it fills this much of the room
@@ -22,6 +27,7 @@
   // The game's 640 x 480 pixels are on the canvas "screen", never shown;
   // "view" shows them, a whole number of its pixels for each.
   const canvas = $("screen"), view = $("view"), cover = $("cover"), go = $("go"), bar = $("bar");
+  const pointer = $("pointer"), turn = $("turn"), turnBar = $("turn-bar");
   const ctx = canvas.getContext("2d", { alpha: false });
   let viewCtx = null, viewScale = 0;
   const image = ctx.createImageData(W, H);
@@ -33,6 +39,11 @@
   const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   go.textContent = touch ? "Tap to play" : "Click to play";
+  // On a phone held upright the cover and then the bar (until the first
+  // press on the table) say once, quietly, that on its side the table is
+  // larger.
+  let turnTold = false;
+  const upright = () => touch && innerHeight > innerWidth;
 
   let audio = null, volume = null;  // made by the first click: sound needs a gesture
   let game = null;                  // the running game's machine
@@ -60,6 +71,18 @@
   data.catch(() => {});
 
   // --- the picture and the bar ------------------------------------------------
+
+  // The pointer that the keys and a pad move: the page cannot move the
+  // mouse's, so it draws its own over the picture until the mouse moves.
+  const drawn = { x: 0, y: 0, on: false, visible: false };
+  function placePointer() {
+    pointer.hidden = !(drawn.on && drawn.visible);
+    if (pointer.hidden) return;
+    const r = view.getBoundingClientRect();
+    pointer.style.left = r.left + (drawn.x + 0.5) * r.width / W + "px";
+    pointer.style.top = r.top + (drawn.y + 0.5) * r.height / H + "px";
+  }
+
 
   // The largest 4:3 picture that fits the page beside the bar. The bar goes
   // along the side with room to spare: below the picture on a tall page,
@@ -98,6 +121,9 @@
       ? { left: left + dw / dpr + "px", top: top + "px", width: BAR + "px", height: dh / dpr + "px" }
       : { left: left + "px", top: top + dh / dpr + "px", width: dw / dpr + "px", height: BAR + "px" });
     watch.scale = dw / W;
+    turn.hidden = turnTold || !upright();
+    if (!upright() && !turnBar.hidden) turnBar.hidden = true;
+    placePointer();
   }
   // Game pixels of the screen onto the view, each a k x k square.
   function show(x, y, w, h) {
@@ -248,19 +274,37 @@
       if (e.key === "F11" || e.key === "F12") return;  // the page's own
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
       e.preventDefault();
-      if (!e.repeat) push(EV_KEY, keyCode(e), 0);
+      // The arrows move the pointer, one place a key (with Shift a few
+      // pixels, on while held); Enter and Space press where it is.
+      const arrow = ARROWS[e.key];
+      if (arrow !== undefined) {
+        if (e.shiftKey) push(EV_NUDGE, arrow, 0); else if (!e.repeat) push(EV_STEP, arrow, 0);
+        return;
+      }
+      if (e.repeat) return;
+      push(e.key === "Enter" || e.key === " " ? EV_HERE : EV_KEY, keyCode(e), 0);
     };
+    // A pad's buttons as they went down since the last look; its stick.
+    m.pad = (index, button) => {
+      if (button === PAD_A) push(EV_HERE, PAD_KEYS + button, 0);
+      else if (button === PAD_B || button === PAD_BACK) push(EV_KEY, KEY_ESCAPE, 0);
+      else if (PAD_DPAD[button] !== undefined) push(EV_STEP, PAD_DPAD[button], 0);
+      else push(EV_KEY, PAD_KEYS + button, 0);
+    };
+    m.stick = (x, y) => push(EV_STICK, Math.round(x * 1000), Math.round(y * 1000));
     // A move only updates where the pointer is; the game looks at it when it
     // next turns, so moving over an idle table costs nothing. A finger is a
     // left press where it lands; only the first finger counts.
     m.onMove = e => {
       if (!e.isPrimary) return;
+      if (drawn.on) { drawn.on = false; placePointer(); }
       const [x, y] = at(e);
       const last = m.events[m.events.length - 1];
       if (last && last[0] === EV_MOVE) { last[1] = x; last[2] = y; } else m.events.push([EV_MOVE, x, y]);
     };
     m.onDown = e => {
       e.preventDefault();
+      turnBar.hidden = true;  // said once, until the first press
       if (!e.isPrimary || e.button !== 0) return;
       const [x, y] = at(e);
       push(EV_PRESS, x, y);
@@ -306,7 +350,15 @@
       },
       sound,
       hush,
-      cursor(visible) { view.style.cursor = visible ? "default" : "none"; },
+      cursor(visible) {
+        view.style.cursor = visible ? "default" : "none";
+        drawn.visible = !!visible;
+        placePointer();
+      },
+      warp(x, y) {
+        Object.assign(drawn, { x, y, on: true });
+        placePointer();
+      },
       // The data files and every kept file into the game's folder; 1 when
       // the page's storage refuses to be read.
       restore(FS) {
@@ -351,6 +403,8 @@
         removeEventListener("pagehide", m.onHide);
         watch.state = "ended";
         watch.status = status;
+        drawn.on = false;
+        placePointer();
         go.textContent = touch ? "Tap to play again" : "Click to play again";
         cover.className = "over";
         cover.hidden = false;
@@ -384,6 +438,12 @@
     cover.hidden = true;
     game = newMachine(files);
     watch.state = "running";
+    if (upright() && !turnTold) {
+      turnTold = true;
+      turn.hidden = true;
+      turnBar.hidden = false;
+    }
+    pollPads();
     createQuorva({
       page: game.page,
       instantiateWasm(imports, done) {
@@ -392,6 +452,40 @@
       },
     });
   }
+  // --- game controllers ----------------------------------------------------
+
+  // Read once a display frame while a pad is connected, and not at all
+  // otherwise: a button's press is the moment it goes down; the stick is
+  // told while it leans and once more when it comes back to rest.
+  let padFrame = null, padWas = new Map(), leaning = false;
+  function pollPads() {
+    if (padFrame !== null) return;
+    const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter(p => p && p.connected) : [];
+    if (pads.length === 0) { padWas = new Map(); return; }
+    padFrame = requestAnimationFrame(() => { padFrame = null; readPads(); pollPads(); });
+  }
+  function readPads() {
+    const pads = [...navigator.getGamepads()].filter(p => p && p.connected);
+    let x = 0, y = 0;
+    const now = new Map();
+    for (const p of pads) {
+      const down = p.buttons.map(b => b.pressed);
+      const was = padWas.get(p.index) || [];
+      now.set(p.index, down);
+      down.forEach((d, i) => { if (d && !was[i] && game) game.pad(p.index, i); });
+      x += p.axes[0] || 0;
+      y += p.axes[1] || 0;
+    }
+    padWas = now;
+    x = Math.max(-1, Math.min(1, x));
+    y = Math.max(-1, Math.min(1, y));
+    const lean = Math.hypot(x, y) > STICK_DEAD;
+    if (game && (lean || leaning)) game.stick(lean ? x : 0, lean ? y : 0);
+    leaning = lean;
+  }
+  addEventListener("gamepadconnected", pollPads);
+  watch.pads = () => padFrame !== null;
+
   cover.addEventListener("click", start);
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
 

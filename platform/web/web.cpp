@@ -10,6 +10,7 @@
 // back into the in-memory file system at start.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -46,6 +47,7 @@ EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, dou
 });
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
+EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
 // 0 when the saved files are back in the file system, 1 when storage refuses.
@@ -56,6 +58,44 @@ EM_JS(void, JsEnded, (int status), { Module.page.ended(status); });
 namespace platform {
 
 namespace {
+
+// The stick as the page last told it, and when.
+double stickX = 0, stickY = 0, stickSince = 0;
+
+// The stick's motion since it was last told, then its new lean.
+void Stick(double x, double y) {
+  const double now = emscripten_get_now() / 1000.0;
+  if (core::StickMoves(stickX, stickY))
+    core::StickPointer(stickX, stickY, std::min(0.1, now - stickSince));
+  stickX = x;
+  stickY = y;
+  stickSince = now;
+}
+
+// A key of the pointer's: under the error report a key like any other
+// ("Hit any key").
+void PointerEvent(int kind, int a, int b) {
+  const bool report = !core::ReportError().empty();
+  switch (kind) {
+    case web::kStep:
+    case web::kNudge:
+      if (report) {
+        core::KeyDown(256 + a);
+      } else if (a >= 0 && a <= 3) {
+        const auto arrow = static_cast<core::Arrow>(a);
+        if (kind == web::kStep) core::StepPointer(arrow); else core::NudgePointer(arrow);
+      }
+      break;
+    case web::kHere:
+      if (report) core::KeyDown(a); else core::PressLeft();
+      break;
+    case web::kStick:
+      Stick(a / 1000.0, b / 1000.0);
+      break;
+    default:
+      break;
+  }
+}
 
 // What the page queued since the last look, handed to core; true when any.
 bool TakeEvents() {
@@ -71,7 +111,7 @@ bool TakeEvents() {
         case web::kMove: core::MoveMouse(e[1], e[2]); break;
         case web::kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
         case web::kClose: core::Close(); break;
-        default: break;
+        default: PointerEvent(e[0], e[1], e[2]); break;
       }
     }
     any = any || n > 0;
@@ -171,6 +211,7 @@ const Backend kWeb = {
     .cursor = [](bool, bool visible) { JsCursor(visible ? 1 : 0); },
     .end = [](int status) { End(status); },
     .files = &kWebFiles,
+    .warp = [](int x, int y) { JsWarp(x, y); },
 };
 
 }  // namespace

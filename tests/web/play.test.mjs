@@ -296,6 +296,83 @@ describe("the game in the browser", () => {
     await page.close();
   });
 
+  test("the keys and a gamepad play as the mouse does; the page draws the pointer they move", async () => {
+    const dir = gameFolder("keys");
+    const quick = headless("keys-quick", dir, ["press", ...CARD1_QUICK, "20"]);
+    fs.rmSync(path.join(dir, "jackpot.odf"), { force: true });
+    const played = headless("keys-played", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+
+    // A test double of the Gamepad API: one standard pad, plugged in when
+    // the test says so.
+    const { page } = await newPage(() => {
+      const pad = window.testPad = {
+        index: 0, id: "test pad", mapping: "standard", connected: false, timestamp: 0,
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+        axes: [0, 0, 0, 0],
+      };
+      navigator.getGamepads = () => [pad.connected ? pad : null, null, null, null];
+    });
+    const button = async i => {
+      await page.evaluate(i => { window.testPad.buttons[i].pressed = true; }, i);
+      await page.waitForTimeout(80);
+      await page.evaluate(i => { window.testPad.buttons[i].pressed = false; }, i);
+      await page.waitForTimeout(80);
+    };
+    // Where the page draws its pointer, in game pixels; null when hidden.
+    const drawnAt = () => page.evaluate(() => {
+      const p = document.getElementById("pointer");
+      if (p.hidden) return null;
+      const v = document.getElementById("view").getBoundingClientRect();
+      return [Math.floor((parseFloat(p.style.left) - v.left) * 640 / v.width),
+              Math.floor((parseFloat(p.style.top) - v.top) * 480 / v.height)];
+    });
+    await page.evaluate(() => localStorage.clear());  // no jackpot kept
+    await startGame(page);
+    assert.equal(await page.evaluate(() => window.quorva.pads()), false, "no pad, no polling");
+
+    // From the top left corner to card 1's Quick Pick, and Enter.
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await waitFor(page, "the pointer on card 1's Quick Pick", () => !document.getElementById("pointer").hidden);
+    assert.deepEqual(await drawnAt(), [43, 93]);
+    await page.keyboard.press("Enter");
+    await rest(page, 2);
+    assert.equal(differs(quick, await canvasPng(page, "keys-quick")), 0, "after the quick pick by keys");
+    const box = await page.locator("#view").boundingBox();
+    await page.mouse.move(box.x + 5, box.y + 5);
+    await waitFor(page, "the drawn pointer gone with the mouse's move", () => document.getElementById("pointer").hidden);
+
+    // The pad: down the control columns, across to Play, A.
+    await page.evaluate(() => {
+      window.testPad.connected = true;
+      dispatchEvent(new Event("gamepadconnected"));
+    });
+    assert.equal(await page.evaluate(() => window.quorva.pads()), true, "a pad connected is polled");
+    for (const b of [13, 13, 13, 13, 15, 15]) await button(b);
+    await waitFor(page, "the pointer on Play", () => !document.getElementById("pointer").hidden);
+    assert.deepEqual(await drawnAt(), [558, 437]);
+    await button(0);
+    await rest(page, 3);
+    await page.screenshot({ path: path.join(out, "screen-keys-played.png") });
+    assert.equal(differs(played, await canvasPng(page, "keys-played")), 0, "after the play by the pad");
+
+    // The stick leant left moves the pointer smoothly that way.
+    await page.evaluate(() => { window.testPad.axes[0] = -0.8; });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.testPad.axes[0] = 0; });
+    await page.waitForTimeout(100);
+    const [x, y] = await drawnAt();
+    assert.ok(x < 558 - 20, `the stick moved the pointer to ${x}`);
+    assert.equal(y, 437);
+
+    await button(1);  // B
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.quorva.status), 0);
+    await page.evaluate(() => { window.testPad.connected = false; });
+    await waitFor(page, "no polling once the pad is gone", () => !window.quorva.pads());
+    await page.close();
+  });
+
   test("leaving the page during a play settles it and keeps the jackpot", async () => {
     const dir = gameFolder("left");
     headless("left", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
@@ -774,8 +851,14 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
       };
       const shot = `device-${d.width}x${d.height}`;
       await page.screenshot({ path: path.join(out, `screen-${shot}-cover.png`) });
+      // Upright, the cover and then the bar tell that on its side the table
+      // is larger; on its side and on a laptop nothing does.
+      const upright = d.touch && d.height > d.width;
+      const told = () => page.evaluate(() => ["turn", "turn-bar"].map(id => !document.getElementById(id).hidden));
+      assert.deepEqual(await told(), [upright, false], "the cover's word on turning the phone");
       if (d.touch) await page.tap("#cover"); else await page.click("#cover");
       await rest(page, 1);
+      assert.deepEqual(await told(), [false, upright], "the bar's word on turning the phone");
 
       const box = await page.locator("#view").boundingBox();
       const filled = Math.max(box.width / d.width, box.height / d.height);
@@ -789,6 +872,7 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
 
       await tap(SPOT7);
       await rest(page, 2);
+      assert.deepEqual(await told(), [false, false], "said once, until the first press");
       await tap(SPOT19);
       await rest(page, 3);
       assert.equal(differs(expected.spots, await canvasPng(page, `${shot}-spots`)), 0, "two spots of card 1");

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A round by a game controller, recorded: SDL's virtual controller, plugged
+# in while the game runs.
+#  1. At rest with the controller plugged in and untouched, the game sleeps.
+#  2. The D-pad steps the pointer (Right, Down: card 1's Quick Pick), A
+#     presses there; the stick leant right drives the pointer right.
+#  3. B ends the game as Escape does. The recording replayed without a
+#     window gives the window's last picture and its jackpot file.
+source "$(dirname "$0")/lib.sh"
+: "${QUORVA_PAD:?}"
+
+play=$(folder play "${DATA_FILES[@]}")
+write_jackpot "$play/jackpot.odf" 25000000
+replay=$(replay_folder "$play")
+session=$E2E_WORK/session.txt
+rest=$(expect rest "$play")
+quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+
+commands=$E2E_WORK/commands
+rm -f "$commands"
+mkfifo "$commands"
+# pad COMMAND...: one command to the controller, and its answer awaited.
+pad() {
+  local done_before
+  done_before=$(grep -c '^done' "$play.out" || true)
+  echo "$*" >&4
+  local _
+  for _ in $(seq 50); do
+    [ "$(grep -c '^done' "$play.out" || true)" -gt "$done_before" ] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || return 0  # it ended the game
+    sleep 0.1
+  done
+  fail "the controller did not take '$*'"
+}
+wakeups() { cat /proc/"$GAME_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+pointer_at() {
+  geometry
+  local want_x=$((X + PICTURE_X + $1 * SCALE + SCALE / 2)) want_y=$((Y + PICTURE_Y + $2 * SCALE + SCALE / 2))
+  local _ line
+  for _ in $(seq 30); do
+    line=$(xdotool getmouselocation)
+    [[ $line == "x:$want_x y:$want_y "* ]] && return 0
+    sleep 0.1
+  done
+  fail "the pointer is at ${line%% screen*}, not on ($1, $2): x:$want_x y:$want_y"
+}
+
+xdotool mousemove 0 0
+GAME_LOG=$play
+(cd "$play" && exec "$QUORVA_PAD" --record "$session") <"$commands" >"$play.out" 2>"$play.err" &
+GAME_PID=$!
+exec 4>"$commands"
+wait_window
+wait_startup
+wait_picture "$rest" 10
+pad attach
+
+step "at rest with the controller plugged in"
+sleep 1.5
+before=$(wakeups)
+sleep 3
+after=$(wakeups)
+step "$((after - before)) wakeups in 3 s"
+[ $((after - before)) -le 1 ] || fail "the game woke $((after - before)) times in 3 s with an idle controller"
+
+step "D-pad Right, Down, A: a quick pick"
+pad button right
+pad button down
+pointer_at 43 93
+pad button a
+wait_picture "$quick1" 30 --except "${card1_spots[@]}"
+
+step "the stick leant right"
+pad stick 0.8 0
+sleep 0.3
+pad stick 0 0
+geometry
+line=$(xdotool getmouselocation)
+moved_x=${line#x:}
+moved_x=${moved_x%% *}
+moved_y=${line#* y:}
+moved_y=${moved_y%% *}
+step "the pointer went to ${moved_x},${moved_y} on the screen"
+[ "$moved_x" -gt $((X + PICTURE_X + 43 * SCALE + 20)) ] || fail "the stick did not move the pointer right"
+[ "$moved_y" -eq $((Y + PICTURE_Y + 93 * SCALE + SCALE / 2)) ] || fail "the stick moved the pointer up or down"
+
+step "B"
+sleep 0.5
+shot "$E2E_WORK/window.png"
+pad button b
+wait_exit 0 10
+exec 4>&-
+
+step "the recording replayed"
+rc=0
+(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png") \
+  >"$E2E_WORK/replay.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
+differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
+[ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
+cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"

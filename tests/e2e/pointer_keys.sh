@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A round by the keyboard alone, recorded: the arrows take the pointer from
+# place to place (the window's pointer goes along), Enter presses there.
+#  1. Right and Down lead from the top left corner to card 1's Quick Pick;
+#     Enter picks. An arrow typed during the pick moves the pointer at once
+#     and leaves the pick's one-second pauses whole.
+#  2. Left, down the control columns, across to Play; Enter plays.
+#  3. Escape. The recording replayed without a window gives the window's
+#     last picture and its jackpot file; it holds no key but Escape.
+source "$(dirname "$0")/lib.sh"
+
+play=$(folder play "${DATA_FILES[@]}")
+write_jackpot "$play/jackpot.odf" 25000000
+replay=$(replay_folder "$play")
+session=$E2E_WORK/session.txt
+rest=$(expect rest "$play")
+quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
+
+# pointer_at X Y: the window's pointer is on the game's pixel (X, Y).
+pointer_at() {
+  geometry
+  local want_x=$((X + PICTURE_X + $1 * SCALE + SCALE / 2)) want_y=$((Y + PICTURE_Y + $2 * SCALE + SCALE / 2))
+  local _ line
+  for _ in $(seq 30); do
+    line=$(xdotool getmouselocation)
+    [[ $line == "x:$want_x y:$want_y "* ]] && return 0
+    sleep 0.1
+  done
+  fail "the pointer is at ${line%% screen*}, not on ($1, $2): x:$want_x y:$want_y"
+}
+
+# The pointer out of the window: the game's stays where it starts, top left.
+xdotool mousemove 0 0
+start_game "$play" --record "$session"
+wait_window
+wait_startup
+wait_picture "$rest" 10
+
+step "Right, Down: card 1's Quick Pick; Enter"
+type_key Right Down
+pointer_at 43 93
+type_key Return
+pressed=$(now_us)
+sleep 1
+type_key Right
+pointer_at 88 110
+wait_picture "$quick1" 30 --except "${card1_spots[@]}"
+took=$((($(now_us) - pressed) / 100000))
+step "the quick pick took $((took / 10)).$((took % 10)) s"
+# Six notes of 0.5 s, then six picks of a second's pause and a note each.
+[ "$took" -ge 110 ] || fail "the arrow cut the quick pick's pauses"
+
+step "to Play and Enter"
+type_key Left Down Down Down Down Right Right
+pointer_at 558 437
+type_key Return
+wait_until 60 "end of the play" play_over "$played"
+sleep 0.5
+shot "$E2E_WORK/window.png"
+type_key Escape
+wait_exit 0 10
+
+step "the recording replayed"
+[ "$(grep '^key ' "$session" | cut -d' ' -f3 | sort -u)" = 27 ] ||
+  fail "keys in the recording: $(grep '^key ' "$session" | tr '\n' ' ')"
+rc=0
+(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png") \
+  >"$E2E_WORK/replay.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
+differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
+[ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
+cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+[ "$(jackpot_units "$replay/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"
