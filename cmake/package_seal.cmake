@@ -1,17 +1,115 @@
-# Run by CPack after it packs: a gzip header's time is set to none (zero, as
-# gzip -n writes it), so the tarball depends on its files alone. The header
-# carries no checksum of its own (no FHCRC flag is written), so the four
-# bytes of the time are all that change.
+# Run by CPack after it packs, so that a package depends on its files alone:
+#
+# - a gzip header's time is set to none (zero, as gzip -n writes it); the
+#   header carries no checksum of its own (no FHCRC flag is written), so the
+#   four bytes of the time are all that change;
+# - in a zip, every entry's times (the "UT" field, in its local header and in
+#   the central directory) are all its modification time, which the files
+#   were given before packing: the access and change times that CPack reads
+#   from the disk are those of the packing itself; and the owner (the "ux"
+#   field) is 0, as it is for a build by root. No checksum covers these
+#   fields.
+
+# number(FILE OFFSET SIZE OUT): the little-endian number of SIZE bytes.
+function(number file offset size out)
+  file(READ ${file} hex OFFSET ${offset} LIMIT ${size} HEX)
+  set(be "")
+  foreach(i RANGE 0 ${size})
+    if(i LESS size)
+      math(EXPR at "${i} * 2")
+      string(SUBSTRING ${hex} ${at} 2 byte)
+      string(PREPEND be ${byte})
+    endif()
+  endforeach()
+  math(EXPR value "0x${be}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+# put(FILE OFFSET HEX): writes the bytes HEX at OFFSET.
+function(put file offset hex)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escaped ${hex})
+  execute_process(COMMAND printf ${escaped}
+                  COMMAND dd of=${file} bs=1 seek=${offset} conv=notrunc status=none
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot write ${file} at ${offset}")
+  endif()
+endfunction()
+
+# seal_fields(FILE OFFSET LENGTH): the UT and ux fields of one extra block.
+function(seal_fields file offset length)
+  math(EXPR end "${offset} + ${length}")
+  set(at ${offset})
+  while(at LESS end)
+    number(${file} ${at} 2 id)
+    math(EXPR size_at "${at} + 2")
+    number(${file} ${size_at} 2 size)
+    math(EXPR data "${at} + 4")
+    if(id EQUAL 21589 AND size EQUAL 13)  # "UT": flags, then three times
+      math(EXPR mtime_at "${data} + 1")
+      math(EXPR others_at "${data} + 5")
+      file(READ ${file} mtime OFFSET ${mtime_at} LIMIT 4 HEX)
+      put(${file} ${others_at} "${mtime}${mtime}")
+    elseif(id EQUAL 30837 AND size EQUAL 11)  # "ux": version, uid, gid of 4 bytes
+      math(EXPR uid_at "${data} + 2")
+      math(EXPR gid_at "${data} + 7")
+      put(${file} ${uid_at} 00000000)
+      put(${file} ${gid_at} 00000000)
+    endif()
+    math(EXPR at "${data} + ${size}")
+  endwhile()
+endfunction()
+
+function(seal_zip file)
+  file(SIZE ${file} length)
+  math(EXPR eocd "${length} - 22")  # CPack writes no archive comment
+  file(READ ${file} signature OFFSET ${eocd} LIMIT 4 HEX)
+  if(NOT signature STREQUAL "504b0506")
+    message(FATAL_ERROR "${file}: no end of the central directory where it should be")
+  endif()
+  math(EXPR count_at "${eocd} + 10")
+  number(${file} ${count_at} 2 count)
+  math(EXPR start_at "${eocd} + 16")
+  number(${file} ${start_at} 4 entry)
+  foreach(i RANGE 1 ${count})
+    file(READ ${file} signature OFFSET ${entry} LIMIT 4 HEX)
+    if(NOT signature STREQUAL "504b0102")
+      message(FATAL_ERROR "${file}: no central directory entry at ${entry}")
+    endif()
+    math(EXPR at "${entry} + 28")
+    number(${file} ${at} 2 name)
+    math(EXPR at "${entry} + 30")
+    number(${file} ${at} 2 extra)
+    math(EXPR at "${entry} + 32")
+    number(${file} ${at} 2 comment)
+    math(EXPR at "${entry} + 42")
+    number(${file} ${at} 4 local)
+    math(EXPR extra_at "${entry} + 46 + ${name}")
+    seal_fields(${file} ${extra_at} ${extra})
+
+    file(READ ${file} signature OFFSET ${local} LIMIT 4 HEX)
+    if(NOT signature STREQUAL "504b0304")
+      message(FATAL_ERROR "${file}: no local header at ${local}")
+    endif()
+    math(EXPR at "${local} + 26")
+    number(${file} ${at} 2 local_name)
+    math(EXPR at "${local} + 28")
+    number(${file} ${at} 2 local_extra)
+    math(EXPR local_extra_at "${local} + 30 + ${local_name}")
+    seal_fields(${file} ${local_extra_at} ${local_extra})
+
+    math(EXPR entry "${entry} + 46 + ${name} + ${extra} + ${comment}")
+  endforeach()
+endfunction()
+
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.tar\\.gz$")
     file(READ ${package} head LIMIT 4 HEX)
     if(NOT head STREQUAL "1f8b0800")
       message(FATAL_ERROR "${package}: not a gzip file with a plain header (${head})")
     endif()
-    execute_process(COMMAND dd if=/dev/zero of=${package} bs=1 seek=4 count=4 conv=notrunc status=none
-                    RESULT_VARIABLE failed)
-    if(failed)
-      message(FATAL_ERROR "cannot clear the time in the header of ${package}")
-    endif()
+    put(${package} 4 00000000)
+  elseif(package MATCHES "\\.zip$")
+    seal_zip(${package})
   endif()
 endforeach()
