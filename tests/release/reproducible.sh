@@ -2,8 +2,8 @@
 # reproducible.sh SOURCE WINDOWS_BUILD WEB_BUILD: a release's three artifacts
 # are the same bytes when built again, later, in other folders. The Windows
 # zip and the site's tarball of the existing builds (the presets "windows"
-# and "web") are held against a second build of each preset in a temporary
-# folder; the Debian package (without its tests) is built twice, in two
+# and "web", brought up to date) are held against a second build of each
+# preset in a temporary folder; the Debian package (without its tests) is built twice, in two
 # temporary folders. Exits 77 (skipped) when the two first builds are not
 # there.
 set -euo pipefail
@@ -42,8 +42,9 @@ same() {
   failed=1
 }
 
-package() {  # package BUILD OUT: the build's CPack package into OUT
-  cpack --config "$1/CPackConfig.cmake" -B "$2" >"$2.log" 2>&1 || { cat "$2.log" >&2; exit 1; }
+package() {  # package BUILD OUT: the build, brought up to date, packed by CPack into OUT
+  cmake --build "$1" -j "$jobs" >"$2.log" 2>&1 || { tail -n 30 "$2.log" >&2; exit 1; }
+  cpack --config "$1/CPackConfig.cmake" -B "$2" >>"$2.log" 2>&1 || { cat "$2.log" >&2; exit 1; }
   find "$2" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' \)
 }
 

@@ -23,6 +23,8 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import zlib from "node:zlib";
 
+import { chromiumArgs, findChromium, serve } from "./chromium.mjs";
+
 const env = process.env;
 const require = createRequire(path.join(env.QUORVA_NODE_MODULES, "noop.js"));
 const { chromium } = require("playwright-core");
@@ -36,17 +38,6 @@ after(() => {
   for (const stop of stops.reverse()) stop();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-function findChromium() {
-  if (env.QUORVA_CHROMIUM) return env.QUORVA_CHROMIUM;
-  for (const dir of (env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const p = path.join(dir, name);
-      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch { /* next */ }
-    }
-  }
-  throw new Error("no chromium on PATH (set QUORVA_CHROMIUM)");
-}
 
 const freePort = () => new Promise((resolve, reject) => {
   const s = net.createServer().listen(0, "127.0.0.1", () => {
@@ -63,17 +54,8 @@ let serves = 0;
 async function startServe(dir) {
   const log = path.join(work, `serve-${++serves}.log`);
   fs.writeFileSync(log, "");
-  const proc = spawn("bash", [env.QUORVA_SERVE, dir, "0", log], { stdio: ["ignore", "pipe", "inherit"] });
+  const { proc, url } = await serve(dir, log);
   stops.push(() => proc.kill());
-  const url = await new Promise((resolve, reject) => {
-    let text = "";
-    proc.stdout.on("data", d => {
-      text += d;
-      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve(m[0]);
-    });
-    proc.on("exit", code => reject(new Error(`serve.sh ended (${code})`)));
-  });
   return { url, log };
 }
 
@@ -270,10 +252,7 @@ function checkVisits(which) {
       site = which === "make serve" ? env.QUORVA_SITE : path.join(tarball(), "site");
       figure = printedFigure(site);
       ({ url: base, log } = await (which === "make serve" ? startServe(site) : startNginx(site, path.join(tarball(), "nginx.conf"))));
-      const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
-      if (process.getuid?.() === 0) args.push("--no-sandbox");
-      browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+      browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs() });
       stops.push(() => browser.close());
       context = await browser.newContext();
       takeLog(log);
