@@ -60,15 +60,20 @@ function(seal_fields file offset length)
   endwhile()
 endfunction()
 
+# expect(FILE AT SIGNATURE): the four bytes at AT are SIGNATURE (in hex).
+function(expect file at signature)
+  file(READ ${file} found OFFSET ${at} LIMIT 4 HEX)
+  if(NOT found STREQUAL signature)
+    message(FATAL_ERROR "${file}: no zip record ${signature} at ${at}")
+  endif()
+endfunction()
+
 # seal_header(FILE AT SIGNATURE NAME_AT FIXED OUT): the header of SIGNATURE
 # at AT, whose name's and extra block's lengths are at NAME_AT and after,
 # and whose name follows its FIXED bytes: its extra block sealed; OUT is the
 # offset of what follows its extra block.
 function(seal_header file at signature name_at fixed out)
-  file(READ ${file} found OFFSET ${at} LIMIT 4 HEX)
-  if(NOT found STREQUAL signature)
-    message(FATAL_ERROR "${file}: no header ${signature} at ${at}")
-  endif()
+  expect(${file} ${at} ${signature})
   math(EXPR length_at "${at} + ${name_at}")
   number(${file} ${length_at} 2 name)
   math(EXPR length_at "${length_at} + 2")
@@ -81,11 +86,8 @@ endfunction()
 
 function(seal_zip file)
   file(SIZE ${file} length)
-  math(EXPR eocd "${length} - 22")  # CPack writes no archive comment
-  file(READ ${file} signature OFFSET ${eocd} LIMIT 4 HEX)
-  if(NOT signature STREQUAL "504b0506")
-    message(FATAL_ERROR "${file}: no end of the central directory where it should be")
-  endif()
+  math(EXPR eocd "${length} - 22")  # the end of the central directory: CPack writes no comment
+  expect(${file} ${eocd} 504b0506)
   math(EXPR at "${eocd} + 10")
   number(${file} ${at} 2 count)
   math(EXPR at "${eocd} + 16")

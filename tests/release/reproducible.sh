@@ -19,6 +19,12 @@ done
 windows=$(cd "$windows" && pwd) web=$(cd "$web" && pwd)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # Debian's emscripten and its modules
 export TZ=UTC0
+# One release time for every build here, the commit's, even when a commit
+# lands while they run.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorva-reproducible-XXXXXX")
 trap 'rm -rf "$work"' EXIT
