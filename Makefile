@@ -97,7 +97,7 @@ build-windows: deps-windows
 windows: build-windows
 	@TZ=UTC0 cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake
 
-test-plain: build
+test-plain: deps build
 	ctest --preset default -j $(JOBS)
 
 test-sanitize: build-sanitize
@@ -132,7 +132,7 @@ dist: deb windows web
 # The game's own work on the headless backend; the window's presents, roll
 # and painting at scales 1, 2 and 4 in a virtual X server large enough for
 # scale 4; the idle table beside a bare SDL window.
-bench: build
+bench: deps build
 	$(BUILD)/bench/quorva_bench
 	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2600x2000x24" $(BUILD)/bench/quorva_bench_window
 	bench/idle_cpu.sh $(BUILD)/app/quorva data $(BUILD)/bench/quorva_bare_window
