@@ -90,8 +90,10 @@ ${temps}
 }
 `);
   // The configuration as nginx reads it, before it serves.
-  execFileSync(NGINX, ["-t", "-q", "-p", prefix, "-c", path.join(prefix, "nginx.conf")], { stdio: "inherit" });
-  const proc = spawn(NGINX, ["-p", prefix, "-c", path.join(prefix, "nginx.conf")], { stdio: "inherit" });
+  // (-e: not even the first message goes to the machine's own log.)
+  const options = ["-p", prefix, "-e", path.join(prefix, "error.log"), "-c", path.join(prefix, "nginx.conf")];
+  execFileSync(NGINX, ["-t", "-q", ...options], { stdio: "inherit" });
+  const proc = spawn(NGINX, options, { stdio: "inherit" });
   stops.push(() => proc.kill());
   const url = `http://127.0.0.1:${port}/`;
   for (let i = 0; ; ++i) {
