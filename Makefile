@@ -32,7 +32,7 @@ DIST = dist
 # Node.js is not Debian's.
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps deps-play build build-play build-sanitize web serve deb test-plain test-sanitize \
+.PHONY: play test deps deps-play deps-build deps-deb deps-web deps-windows build build-play build-sanitize web serve deb test-plain test-sanitize \
 	test-web test-deb bench clean build-windows windows test-windows dist
 
 deps:
@@ -41,7 +41,20 @@ deps:
 deps-play:
 	@scripts/install-deps.sh play
 
-build: deps
+# Each build installs only what it needs (scripts/install-deps.sh).
+deps-build:
+	@scripts/install-deps.sh build
+
+deps-deb:
+	@ARCH=$(ARCH) scripts/install-deps.sh deb
+
+deps-web:
+	@scripts/install-deps.sh web
+
+deps-windows:
+	@scripts/install-deps.sh windows
+
+build: deps-build
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
@@ -49,10 +62,13 @@ build-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 
-# The browser build: a static folder, $(WEB_BUILD)/site.
-web: deps
+# The browser build: a static folder, $(WEB_BUILD)/site, with a gzip and a
+# brotli copy beside each file that compresses, and the tarball of a release,
+# $(WEB_BUILD)/quorva-VERSION-web.tar.gz (CPack): the site and how to serve it.
+web: deps-web
 	$(EMSDK_ENV) emcmake cmake --preset web
 	$(EMSDK_ENV) cmake --build --preset web -j $(JOBS)
+	@cpack --config $(WEB_BUILD)/CPackConfig.cmake
 	@scripts/web-size.sh $(WEB_BUILD)/site
 
 # make serve PORT=8080 serves on that port (8000, or a free one, unless given).
@@ -69,21 +85,22 @@ play: build-play
 
 # The Debian package, built as Debian builds its games (its unit tests run
 # at build time), into $(DEB_BUILD).
-deb: deps
+deb: deps-deb
 	@ARCH=$(ARCH) scripts/build-deb.sh $(DEB_BUILD)
 
 # The Windows program, cross-compiled with mingw-w64 (scripts/mingw-deps.sh
 # builds its SDL2 and libpng once, into $(MINGW_DEPS)/prefix).
-build-windows: deps
+build-windows: deps-windows
 	@scripts/mingw-deps.sh $(MINGW_DEPS) >/dev/null
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
-# The zip a Windows player unzips and plays.
+# The zip a Windows player unzips and plays (CPack; its times are written in
+# universal time).
 windows: build-windows
-	@scripts/windows-zip.sh $(WINDOWS_BUILD) $(MINGW_DEPS)
+	@TZ=UTC0 cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake
 
-test-plain: build
+test-plain: deps build
 	ctest --preset default -j $(JOBS)
 
 test-sanitize: build-sanitize
@@ -91,33 +108,35 @@ test-sanitize: build-sanitize
 
 # The browser build played in headless Chromium, held against the headless
 # game's pictures.
-test-web: web build
+test-web: deps web build
 	@scripts/web-test.sh $(WEB_BUILD) $(BUILD)
 
 # The package built without its own tests (the ordinary build ran them),
 # checked with lintian, and its game run as the menu runs it, in a private
 # root.
-test-deb: build
+test-deb: deps build
 	@tests/package/check.sh "$$(scripts/build-deb.sh $(DEB_BUILD) nocheck)" $(BUILD)
 
 # The Windows program under Wine, held against the Linux build's game and
 # pictures.
-test-windows: build-windows build
+test-windows: deps build-windows build
 	@scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
 
 # All five suites, whatever each gives, and one line of their results last.
-test: build build-sanitize web build-windows
+test: deps build build-sanitize web build-windows
 	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
 
-# A release: the Debian package, the Windows zip and the browser site as a
+# A release: the Debian package (and arm64's), the Windows zip and the browser site as a
 # tarball, in $(DIST) with their SHA256SUMS.
-dist: deps build-windows web
-	@scripts/dist.sh $(DIST) $(DEB_BUILD) $(WINDOWS_BUILD) $(MINGW_DEPS) $(WEB_BUILD)
+dist: deb windows web
+	@[ "$$(dpkg --print-architecture)" = arm64 ] || $(MAKE) --no-print-directory deb ARCH=arm64
+	@scripts/dist.sh $(DIST) $(DEB_BUILD)/quorva_*.deb $(WINDOWS_BUILD)/quorva-*-windows-x86_64.zip \
+	  $(WEB_BUILD)/quorva-*-web.tar.gz
 
 # The game's own work on the headless backend; the window's presents, roll
 # and painting at scales 1, 2 and 4 in a virtual X server large enough for
 # scale 4; the idle table beside a bare SDL window.
-bench: build
+bench: deps build
 	$(BUILD)/bench/quorva_bench
 	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2600x2000x24" $(BUILD)/bench/quorva_bench_window
 	bench/idle_cpu.sh $(BUILD)/app/quorva data $(BUILD)/bench/quorva_bare_window

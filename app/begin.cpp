@@ -40,10 +40,14 @@ std::string Advise(std::string_view error, std::string_view module) {
 
 // The folders of this run: the current one when it holds the game's data,
 // else the installed game's.
-void ChooseFolders() {
+Places FindPlaces() {
   std::error_code error;
   const std::string current = std::filesystem::current_path(error).string();
-  places = ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
+  return ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
+}
+
+void ChooseFolders() {
+  places = FindPlaces();
   std::string why;
   // When it cannot be made, the jackpot's load reports it, with its advice.
   if (places.installed && !MakeSaveFolder(places.save, why))
@@ -64,9 +68,12 @@ void Begin(int argc, char** argv) {
   }
   if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) ChooseFolders();
   switch (options.mode) {
-    case Options::Mode::kHelp:
-      std::fputs(kUsage, stdout);
+    case Options::Mode::kHelp: {
+      // Where this start would keep the jackpot; nothing is made for it.
+      const Places found = FindPlaces();
+      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current).c_str(), stdout);
       std::exit(0);
+    }
     case Options::Mode::kVersion:
       std::printf("quorva %s\n", kVersion);
       std::exit(0);

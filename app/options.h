@@ -16,6 +16,10 @@ struct Options {
 
 // The usage text, ending in a line end.
 extern const char* const kUsage;
+// What --help shows: the usage text, where the game keeps its jackpot in
+// either way it runs, and the folder it would use now (`installed`: the save
+// folder of the installed game, else the data folder it was started in).
+std::string HelpText(bool installed, const std::string& folder);
 // The game's version, such as "1.0.0".
 extern const char* const kVersion;
 

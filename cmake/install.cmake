@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place (folders in cmake/install_dirs.cmake):
 # the game, its data files, the menu entry with its icons and AppStream
-# metainfo, and the manual page.
+# metainfo, the manual page and the player's guide.
 install(TARGETS quorva RUNTIME DESTINATION ${QUORVA_INSTALL_GAMESDIR})
 install(FILES ${QUORVA_DATA_FILES} DESTINATION ${QUORVA_INSTALL_GAMEDATADIR})
 
@@ -16,3 +16,5 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/data/icons/quorva.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/quorva.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The player's guide, which the manual page names.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -22,12 +22,23 @@ version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 src=$out/quorva-$version
-rm -rf "$src"
+rm -rf "$src" "$out"/quorva_*  # the last build's results too, so one package is left
 mkdir -p "$src"
 (cd "$here" && git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
   tar --null -T - -cf -) | tar -xf - -C "$src"
 
+# The package's time stamps are the last commit's, as the Windows zip's and
+# the site's are, unless SOURCE_DATE_EPOCH says otherwise.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Timestamp)
+  export SOURCE_DATE_EPOCH
+fi
+
+# DEB_BUILD_OPTIONS as words, each one a flag: the caller's, nocheck for that
+# profile, and parallel= unless the caller gave one.
+read -ra flags <<<"${DEB_BUILD_OPTIONS:-}"
 options=()
 build_arch=$(dpkg --print-architecture)
 arch=${ARCH:-$build_arch}
@@ -36,11 +47,15 @@ if [ "$arch" != "$build_arch" ]; then
   options+=(-a"$arch" -Pcross)
 fi
 if [ "$profile" = nocheck ]; then
-  export DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+  flags=(nocheck "${flags[@]}")
   options+=(-Pnocheck)
   [ "$arch" = "$build_arch" ] || options=(-a"$arch" -Pcross,nocheck)
 fi
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)"
+case " ${flags[*]} " in
+  *" parallel="*) ;;
+  *) flags+=("parallel=$(nproc)") ;;
+esac
+export DEB_BUILD_OPTIONS="${flags[*]}"
 log=$out/build-$arch.log
 (cd "$src" && dpkg-buildpackage -b -us -uc "${options[@]}") >"$log" 2>&1 || {
   tail -n 40 "$log" >&2

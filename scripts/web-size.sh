@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # web-size.sh SITE: the size of every file the page loads (every file the
-# service worker keeps, and the worker), as served and gzip-compressed, and
-# the total.
+# service worker keeps, and the worker), as files and gzip-compressed, and
+# the total. The compressed copies the build leaves beside them (NAME.gz,
+# NAME.br) are what a server sends in their place, not files of their own.
 set -euo pipefail
 site=$1
 total=0 total_gz=0
@@ -11,7 +12,7 @@ while IFS= read -r f; do
   gz=$(gzip -9 -c "$site/$f" | wc -c)
   total=$((total + size)) total_gz=$((total_gz + gz))
   printf '%-28s %9d %9d\n' "$f" "$size" "$gz"
-done < <(cd "$site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+done < <(cd "$site" && find . -type f ! -name '*.gz' ! -name '*.br' | sed 's|^\./||' | LC_ALL=C sort)
 printf '%-28s %9d %9d\n' total "$total" "$total_gz"
 echo "The page loads $((total_gz / 1024)) KB gzip-compressed ($((total / 1024)) KB as files)."
 if [ "$total_gz" -ge $((150 * 1024)) ]; then

@@ -11,6 +11,7 @@ if(QUORVA_SDL)
     COMMAND bash ${package_files} version $<TARGET_FILE:quorva> ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
   add_test(NAME package_options
     COMMAND bash ${package_files} options $<TARGET_FILE:quorva> ${CMAKE_SOURCE_DIR})
+  add_test(NAME package_help COMMAND bash ${package_files} help $<TARGET_FILE:quorva>)
   add_test(NAME package_validate
     COMMAND bash ${package_files} validate ${CMAKE_BINARY_DIR}/quorva.desktop ${CMAKE_SOURCE_DIR})
 endif()

@@ -376,7 +376,10 @@ bool Open() {
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // The display libraries SDL tries in turn write their own complaints as
+  // they fail (one of a shell without a session: "XDG_RUNTIME_DIR is invalid
+  // or not set"); what the player reads is the game's one line below.
+  if (Quietly([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     return false;
   }

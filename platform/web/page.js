@@ -524,14 +524,19 @@
   addEventListener("touchmove", e => e.preventDefault(), { passive: false });
 
   // Offline after one visit: the service worker keeps every file of this
-  // build. When a new build takes over while the cover is still shown, the
-  // page is loaded again, whole, from it; a running game finishes on the
-  // files it has and the next visit gets the new build.
+  // build. It is registered once the page's own files have come, so that it
+  // keeps the copies the browser holds instead of asking for them again.
+  // When a new build takes over while the cover is still shown, the page is
+  // loaded again, whole, from it; a running game finishes on the files it
+  // has and the next visit gets the new build.
   if ("serviceWorker" in navigator && window.isSecureContext) {
     const hadController = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       if (hadController && watch.state === "cover" && !game) location.reload();
     });
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(() => {});
+    const loaded = new Promise(done =>
+      document.readyState === "complete" ? done() : addEventListener("load", done, { once: true }));
+    Promise.allSettled([loaded, wasm, data]).then(() =>
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })).catch(() => {});
   }
 })();

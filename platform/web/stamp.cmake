@@ -1,5 +1,6 @@
 # cmake -DSITE=DIR -P stamp.cmake: writes DIR/sw.js from the template beside
-# this script, with every other file of the site (icons/ included) and its
+# this script, with every other file of the site (icons/ included; not the
+# compressed copies that a server sends in their place) and its
 # SHA-256, and the build's name: the first 16 hex digits of the SHA-256 of
 # that list. The same files give the same sw.js.
 if(NOT SITE)
@@ -7,6 +8,7 @@ if(NOT SITE)
 endif()
 file(GLOB_RECURSE files RELATIVE ${SITE} LIST_DIRECTORIES false ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
+list(FILTER files EXCLUDE REGEX "\\.(gz|br)$")
 list(SORT files)
 set(list "")
 set(lines "")

@@ -11,15 +11,40 @@ const CACHE = "quorva-" + BUILD;
 
 const hex = buffer => Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, "0")).join("");
 
-// Every file fresh from the server and as this build made it; a file that
-// differs (a build half copied) fails the install, and the old build stays.
+// A file as this build made it: the copy the browser already holds when it
+// is this build's (the page has just loaded most of them; the page itself
+// under the folder's address, as a visitor comes to it), else fresh from the
+// server; a file that differs even then (a build half copied) fails the
+// install, and the old build stays.
+async function fetchChecked(name, sha256, init) {
+  let response;
+  try {
+    response = await fetch(new Request(name, init));
+  } catch (e) {
+    if (init.cache === "only-if-cached") return null;  // not held
+    throw e;
+  }
+  if (!response.ok) {
+    if (init.cache === "only-if-cached") return null;
+    throw new Error(name + ": " + response.status);
+  }
+  const digest = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
+  return digest === sha256 ? response : null;
+}
+
+async function fetchFile(name, sha256) {
+  for (const held of name === "index.html" ? ["./", name] : [name]) {
+    const response = await fetchChecked(held, sha256, { cache: "only-if-cached", mode: "same-origin" });
+    if (response) return response;
+  }
+  return fetchChecked(name, sha256, { cache: "reload" });
+}
+
 async function fill() {
   const cache = await caches.open(CACHE);
   await Promise.all(FILES.map(async ([name, sha256]) => {
-    const response = await fetch(new Request(name, { cache: "reload" }));
-    if (!response.ok) throw new Error(name + ": " + response.status);
-    const digest = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
-    if (digest !== sha256) throw new Error(name + ": not this build's file");
+    const response = await fetchFile(name, sha256);
+    if (!response) throw new Error(name + ": not this build's file");
     await cache.put(name, response);
   }));
 }

@@ -5,6 +5,10 @@
 #                                              project and debian/changelog agree
 #   files.sh options GAME SOURCE_DIR           --help and the manual page list
 #                                              the same options
+#   files.sh help GAME                         --help names the folder of the
+#                                              jackpot, started in a data folder
+#                                              or as the installed game, and
+#                                              makes nothing
 #   files.sh validate DESKTOP_FILE SOURCE_DIR  the desktop entry, the AppStream
 #                                              metainfo and the manual page pass
 #                                              their validators without a word
@@ -35,6 +39,27 @@ case $1 in
     [ -n "$from_help" ] || fail "--help names no option"
     [ "$from_help" = "$from_man" ] ||
       fail "--help lists $(echo $from_help), the manual page $(echo $from_man)"
+    ;;
+  help)
+    game=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quorva-help-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/data" "$work/elsewhere" "$work/home"
+    : >"$work/data/tern.scr"
+    # folder started in | XDG_DATA_HOME ("-": unset) | the line --help must print
+    while IFS='|' read -r folder xdg expected; do
+      vars=(HOME="$work/home")
+      [ "$xdg" = - ] || vars+=(XDG_DATA_HOME="$work/$xdg")
+      line=$(cd "$work/$folder" && env -u XDG_DATA_HOME "${vars[@]}" "$game" --help | tail -n 1)
+      [ "$line" = "${expected//@/$work}" ] ||
+        fail "in $folder with XDG_DATA_HOME $xdg, --help ends: $line"
+    done <<'CASES'
+data|-|Started here, it keeps its jackpot in the data folder @/data
+elsewhere|-|Started here, it keeps its jackpot in the save folder @/home/.local/share/quorva
+elsewhere|xdg|Started here, it keeps its jackpot in the save folder @/xdg/quorva
+CASES
+    made=$(cd "$work" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$made" = "./data ./data/tern.scr ./elsewhere ./home " ] || fail "--help made files: $made"
     ;;
   validate)
     desktop=$2 src=$3

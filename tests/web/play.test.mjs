@@ -14,12 +14,14 @@
 // QUORVA_CHROMIUM (optional: the browser, else chromium on PATH), QUORVA_OUT
 // (where the pictures are left to look at).
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
+
+import { chromiumArgs, findChromium, serve } from "./chromium.mjs";
 
 const env = process.env;
 const require = createRequire(path.join(env.QUORVA_NODE_MODULES, "noop.js"));
@@ -51,17 +53,6 @@ const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
 const out = env.QUORVA_OUT || work;
 fs.mkdirSync(out, { recursive: true });
-
-function findChromium() {
-  if (env.QUORVA_CHROMIUM) return env.QUORVA_CHROMIUM;
-  for (const dir of (env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const p = path.join(dir, name);
-      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch { /* next */ }
-    }
-  }
-  throw new Error("no chromium on PATH (set QUORVA_CHROMIUM)");
-}
 
 // A folder holding the game's data files (and the given jackpot file).
 function gameFolder(name, jackpotFrom) {
@@ -97,10 +88,7 @@ let server, browser, base, profile, launchArgs;
 
 before(async () => {
   ({ proc: server, url: base } = await serve(env.QUORVA_SITE));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  launchArgs = args;
+  const args = launchArgs = chromiumArgs();
   profile = fs.mkdtempSync(path.join(work, "profile-"));
   browser = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(), headless: true, args, viewport: { width: 1024, height: 768 },
@@ -160,27 +148,14 @@ async function newPage(initScript, timeOfDay = TIME_OF_DAY) {
 }
 
 // A second server, of a copy of the site in a folder of its own: an origin
-// with no service worker yet, whose files a test may change.
+// with no service worker yet, whose files a test may change. The copy has
+// no compressed copies of the files (the server would go on sending those,
+// as they were).
 async function serveCopy(name) {
   const dir = path.join(work, name);
-  fs.cpSync(env.QUORVA_SITE, dir, { recursive: true });
+  fs.cpSync(env.QUORVA_SITE, dir, { recursive: true, filter: src => !/\.(br|gz)$/.test(src) });
   const { proc, url } = await serve(dir);
   return { dir, url, stop: () => proc.kill() };
-}
-
-// Serves the folder on a free port of 127.0.0.1: the server and its address.
-async function serve(dir) {
-  const proc = spawn("bash", [env.QUORVA_SERVE, dir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((resolve, reject) => {
-    let text = "";
-    proc.stdout.on("data", d => {
-      text += d;
-      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve(m[0]);
-    });
-    proc.on("exit", code => reject(new Error(`the server ended (${code})`)));
-  });
-  return { proc, url };
 }
 
 // Until the page's service worker has kept the build and controls the page.

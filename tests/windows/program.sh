@@ -26,9 +26,15 @@ head -n 1 "$E2E_WORK/help.out" | grep -q '^usage: quorva ' || fail "--help print
 lines=$(wc -l <"$E2E_WORK/help.out")
 crlf=$(grep -c $'\r$' "$E2E_WORK/help.out" || true)
 [ "$lines" -gt 3 ] && [ "$crlf" = "$lines" ] || fail "$crlf of the $lines lines of the usage end in CR LF"
-# The same text as the Linux game's, line ends aside.
-"$QUORVA_NATIVE" --help >"$E2E_WORK/native-help.out"
-tr -d '\r' <"$E2E_WORK/help.out" | cmp -s - "$E2E_WORK/native-help.out" || fail "the usage differs from the Linux game's"
+# The same options as the Linux game's, line ends aside; then where this
+# system keeps the jackpot, and the folder this start would use: a folder
+# without the data files, so the save folder.
+usage() { tr -d '\r' | awk '/^Started in a folder/ { exit } { print }'; }
+"$QUORVA_NATIVE" --help | usage >"$E2E_WORK/native-help.out"
+usage <"$E2E_WORK/help.out" | cmp -s - "$E2E_WORK/native-help.out" || fail "the usage differs from the Linux game's"
+grep -q '%APPDATA%\\Quorva' "$E2E_WORK/help.out" || fail "--help does not name %APPDATA%\\Quorva"
+tail -n 1 "$E2E_WORK/help.out" | tr -d '\r' | grep -q '^Started here, it keeps its jackpot in the save folder .*\\Quorva$' ||
+  fail "--help does not name the save folder: $(tail -n 1 "$E2E_WORK/help.out")"
 
 rc=0
 (cd "$dir" && "$QUORVA" --no-such-option) >"$E2E_WORK/bad.out" 2>"$E2E_WORK/bad.err" || rc=$?

@@ -1,0 +1,11 @@
+# A release's artifacts are the same bytes from every build: the Windows zip
+# and the site's tarball of the preset build folders against a second build
+# of each in a temporary folder, and the Debian package built twice
+# (tests/release/reproducible.sh). It builds for minutes, so it has a label
+# of its own; without the two preset builds it is skipped.
+add_test(NAME release_reproducible
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/release/reproducible.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_SOURCE_DIR}/build-windows ${CMAKE_SOURCE_DIR}/build-web)
+set_tests_properties(release_reproducible PROPERTIES
+  LABELS release SKIP_RETURN_CODE 77 TIMEOUT 1800 PROCESSORS 6
+  ENVIRONMENT "QUORVA_JOBS=6")
