@@ -181,9 +181,7 @@ int FontList::DrawText(int font, int x, int top, int colour, std::string_view te
         const long long y = static_cast<long long>(top) + row;
         if (y < 0 || y >= platform::kScreenHeight) continue;
         const std::uint8_t* bits = glyph.bits + static_cast<long>(row) * glyph.pitch;
-        for (int column = 0; column < glyph.columns; ++column)
-          if (bits[column / 8] & (0x80 >> (column % 8)))
-            platform::PlotPixel(static_cast<int>(pen + column), static_cast<int>(y), c);
+        platform::PlotBits(static_cast<int>(pen), static_cast<int>(y), bits, glyph.columns, c);
       }
     }
     pen += glyph.advance;
