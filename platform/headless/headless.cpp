@@ -29,6 +29,8 @@ struct State {
   std::deque<Event> script;  // kept in time order
   std::vector<headless::SoundedNote> notes;
   std::vector<headless::CursorEvent> cursor;
+  bool keepLogs = true;
+  std::function<void(const headless::SoundedNote&)> noteSink;
   int frames = 0;
 };
 
@@ -97,12 +99,16 @@ void WaitFor(Wait kind, double until) {
 void Sound(std::span<const Note> notes) {
   double start = state.now;
   for (const Note& n : notes) {
-    state.notes.push_back({n.letter, n.frequency, start});
+    const headless::SoundedNote sounded{n.letter, n.frequency, start};
+    if (state.noteSink) state.noteSink(sounded);
+    if (state.keepLogs) state.notes.push_back(sounded);
     start += core::kNoteSeconds;
   }
 }
 
-void Cursor(bool shown, bool visible) { state.cursor.push_back({shown, visible, state.now}); }
+void Cursor(bool shown, bool visible) {
+  if (state.keepLogs) state.cursor.push_back({shown, visible, state.now});
+}
 
 void End(int status) { throw headless::Ended{status, core::ReportError(), core::ReportModule()}; }
 
@@ -147,6 +153,9 @@ void ScriptKey(int code, double time) { Insert(Event{time, true, code, 0, 0, But
 void ScriptClose(double time) { Insert(Event{time, false, 0, 0, 0, Button::kLeft, true}); }
 
 bool ScriptPending() { return !state.script.empty(); }
+
+void KeepLogs(bool keep) { state.keepLogs = keep; }
+void OnNote(std::function<void(const SoundedNote&)> sink) { state.noteSink = std::move(sink); }
 
 const std::vector<SoundedNote>& Notes() { return state.notes; }
 
