@@ -282,7 +282,7 @@ int Start(const Options& options, bool exit, std::string& why) {
                        reader->lastNumber() + 1);
         return false;
       },
-      options.recording);
+      options.recording, reader->version());
   return 0;
 }
 

@@ -16,8 +16,9 @@ namespace {
 std::unique_ptr<recording::Recorder> recorder;
 std::unique_ptr<recording::Player> player;
 int step = 0;  // the steps of this turn so far
+int digestVersion = recording::kVersion;  // the digest of the recording's pictures
 
-std::uint64_t Digest() { return recording::PictureDigest(framebuffer); }
+std::uint64_t Digest() { return recording::PictureDigest(framebuffer, digestVersion); }
 
 // The game has diverged from the recording: say where, and end at once.
 void StopIfParted() {
@@ -38,8 +39,9 @@ bool StartRecording(const std::string& path, std::string& why) {
   return false;
 }
 
-void StartReplay(recording::Player::Source source, const std::string& name) {
+void StartReplay(recording::Player::Source source, const std::string& name, int version) {
   StopSession();
+  digestVersion = version;
   player = std::make_unique<recording::Player>(std::move(source), name);
 }
 
@@ -50,6 +52,7 @@ void StopSession() {
   recorder.reset();
   player.reset();
   step = 0;
+  digestVersion = recording::kVersion;
 }
 
 // A turn begins as its poll starts, before it waits for the player, so a

@@ -14,8 +14,10 @@ namespace platform::core {
 bool StartRecording(const std::string& path, std::string& why);
 // From now on every read of the game is answered from `recording`; where the
 // game diverges from it, the message goes to standard error and the program
-// ends with kReplayDiverged at once, writing nothing more.
-void StartReplay(recording::Player::Source source, const std::string& name);
+// ends with kReplayDiverged at once, writing nothing more. The pictures are
+// held by the digest of the recording's version.
+void StartReplay(recording::Player::Source source, const std::string& name,
+                 int version = recording::kVersion);
 bool Replaying();
 bool ReplayDiverged();
 // Neither recording nor replaying (a fresh machine).
