@@ -33,3 +33,12 @@ if(QUORVA_TESTS)
                          FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endif()
+
+# The launch's yardstick: the time to a program's window and to its picture.
+if(QUORVA_SDL)
+  pkg_check_modules(QUORVA_X11 IMPORTED_TARGET x11)
+  if(QUORVA_X11_FOUND)
+    quorva_executable(quorva_bench_launch ${CMAKE_CURRENT_SOURCE_DIR}/launch.cpp)
+    target_link_libraries(quorva_bench_launch PRIVATE quorva_png quorva_platform_internals PkgConfig::QUORVA_X11)
+  endif()
+endif()
