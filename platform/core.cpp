@@ -4,6 +4,7 @@
 #include "platform/core.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -602,10 +603,32 @@ bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows) {
       y + h - 1 > kScreenHeight - 1)
     return false;
   const int planeBytes = (w + 7) / 8;
+  // Each byte of a plane spread over the eight pixels it covers, one bit a
+  // byte, leftmost pixel first in memory: eight pixels of a row are then
+  // made by four look-ups and XORed at once.
+  static const auto kSpread = [] {
+    std::array<std::uint64_t, 256> spread{};
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint8_t bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = (bits >> (7 - i)) & 1;
+      std::memcpy(&spread[static_cast<std::size_t>(bits)], bytes, 8);
+    }
+    return spread;
+  }();
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* line = rows + static_cast<std::size_t>(row) * 4 * planeBytes;
     std::uint8_t* out = framebuffer + (y + row) * kScreenWidth + x;
-    for (int col = 0; col < w; ++col) {
+    const int whole = w / 8;
+    for (int byte = 0; byte < whole; ++byte) {
+      const std::uint64_t value = kSpread[line[byte]] | kSpread[line[planeBytes + byte]] << 1 |
+                                  kSpread[line[2 * planeBytes + byte]] << 2 |
+                                  kSpread[line[3 * planeBytes + byte]] << 3;
+      std::uint64_t pixels;
+      std::memcpy(&pixels, out + 8 * byte, 8);
+      pixels ^= value;
+      std::memcpy(out + 8 * byte, &pixels, 8);
+    }
+    for (int col = whole * 8; col < w; ++col) {
       const int byte = col >> 3;
       const int mask = 0x80 >> (col & 7);
       int value = 0;
