@@ -401,6 +401,14 @@ struct Shape {
   int uses = 0;                              // how often it was painted since learnt
 };
 
+// The browser's download is kept small: its build has no vector unit to
+// paint the masks with, and fills every time afresh.
+#ifdef __EMSCRIPTEN__
+constexpr bool kLearnShapes = false;
+#else
+constexpr bool kLearnShapes = true;
+#endif
+
 // Shapes wider than this, or of more pixels, are filled afresh each time:
 // learning them costs more than it saves.
 constexpr int kMostShapeBlocks = 8;
@@ -591,7 +599,7 @@ void FloodFill(int x, int y, int fill, int border) {
   const std::uint8_t fillColour = core::Colour(fill);
   const std::uint8_t borderColour = core::Colour(border);
   if (framebuffer[y * kScreenWidth + x] == borderColour) return;
-  if (fillColour == borderColour) {
+  if (kLearnShapes && fillColour == borderColour) {
     FillByShapes(x, y, fillColour);
   } else {
     core::FloodFillAfresh(x, y, fill, border);
