@@ -28,6 +28,8 @@ bare=$build/bench/quorva_bare_window
 launch=$build/bench/quorva_bench_launch
 runs=9
 
+[ -x "$launch" ] || { echo "beside_bare.sh: no $launch (it needs libx11-dev)" >&2; exit 2; }
+
 if [ -z "${QUORVA_BESIDE_INNER:-}" ]; then
   export QUORVA_BESIDE_INNER=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   exec xvfb-run -a -s "-screen 0 800x600x24" bash "$0" "$build" "$data"
