@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,11 +59,21 @@ bool ShowsPicture(Display* display, Window window, const std::vector<std::uint8_
   XImage* image = XGetImage(display, window, 0, 0, platform::kScreenWidth, platform::kScreenHeight, AllPlanes, ZPixmap);
   if (!image) return false;
   bool same = true;
-  for (int y = 0; y < platform::kScreenHeight && same; ++y)
+  // 32-bit pixels of the machine's order are read straight from the image,
+  // so a poll costs little more than the X server's copy.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  for (int y = 0; y < platform::kScreenHeight && same; ++y) {
+    const std::uint8_t* want = picture.data() + static_cast<std::size_t>(y) * platform::kScreenWidth;
+    const char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < platform::kScreenWidth && same; ++x) {
-      const std::uint32_t want = platform::kPalette[picture[static_cast<std::size_t>(y) * platform::kScreenWidth + x] & 15];
-      same = (XGetPixel(image, x, y) & 0xFFFFFF) == want;
+      std::uint32_t got = 0;
+      if (direct)
+        std::memcpy(&got, line + 4 * x, 4);
+      else
+        got = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+      same = (got & 0xFFFFFF) == platform::kPalette[want[x] & 15];
     }
+  }
   XDestroyImage(image);
   return same;
 }
