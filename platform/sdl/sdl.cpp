@@ -365,8 +365,11 @@ bool Open() {
   SDL_ShowWindow(win.window);
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
-  ApplyCursor();
   PaintWindow();
+  // After the first picture: hiding the pointer makes the X server's cursor
+  // library look through the cursor themes, which takes longer than the
+  // picture itself.
+  ApplyCursor();
   return true;
 }
 
