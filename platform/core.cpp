@@ -167,28 +167,64 @@ void PlotPixel(int x, int y, int colour) {
   core::MarkChanged(x, y, x, y);
 }
 
-void PlotBits(int x, int y, const std::uint8_t* bits, int count, int colour) {
-  if (y < 0 || y >= kScreenHeight) return;
+namespace {
+
+// Each byte of bits spread over the eight pixels it covers, one bit a byte
+// (0 or 1), the most significant bit's pixel first in memory.
+const std::array<std::uint64_t, 256>& Spread() {
+  static const auto spread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint8_t bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = (bits >> (7 - i)) & 1;
+      std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, 8);
+    }
+    return table;
+  }();
+  return spread;
+}
+
+}  // namespace
+
+void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
   const std::uint8_t c = core::Colour(colour);
-  std::uint8_t* const row = framebuffer + y * kScreenWidth;
+  const std::uint64_t all = 0x0101010101010101ull * c;
+  const auto& spread = Spread();
   const int from = std::max(0, -x), to = std::min(count, kScreenWidth - x);
-  int first = -1, last = -1;
-  // A byte of bits at a time: most bytes of a glyph are empty, and the eight
-  // pixels of one that is not are each chosen without a branch.
-  for (int start = from & ~7; start < to; start += 8) {
-    unsigned byte = bits[start >> 3];
-    if (start < from) byte &= 0xFFu >> (from - start);
-    if (to - start < 8) byte &= ~(0xFFu >> (to - start)) & 0xFFu;
-    if (byte == 0) continue;
-    std::uint8_t* const at = row + x + start;
-    const int lo = start + std::countl_zero(static_cast<std::uint8_t>(byte));
-    const int hi = start + 7 - std::countr_zero(byte);
-    for (int i = lo - start; i <= hi - start; ++i)
-      at[i] = (byte & (0x80u >> i)) ? c : at[i];
-    if (first < 0) first = lo;
-    last = hi;
+  int first = kScreenWidth, last = -1, top = -1, bottom = -1;
+  for (int r = 0; r < rows; ++r, bits += pitch) {
+    const long long line = static_cast<long long>(y) + r;
+    if (line < 0 || line >= kScreenHeight) continue;
+    const int py = static_cast<int>(line);
+    std::uint8_t* const row = framebuffer + py * kScreenWidth;
+    // A byte of bits at a time: most bytes of a glyph are empty, and the
+    // eight pixels of one that is not are painted at once where they lie on
+    // the row.
+    for (int start = from & ~7; start < to; start += 8) {
+      unsigned byte = bits[start >> 3];
+      if (start < from) byte &= 0xFFu >> (from - start);
+      if (to - start < 8) byte &= ~(0xFFu >> (to - start)) & 0xFFu;
+      if (byte == 0) continue;
+      std::uint8_t* const at = row + x + start;
+      const int lo = start + std::countl_zero(static_cast<std::uint8_t>(byte));
+      const int hi = start + 7 - std::countr_zero(byte);
+      if (x + start >= 0 && x + start + 8 <= kScreenWidth) {
+        const std::uint64_t mask = spread[byte] * 0xFF;
+        std::uint64_t pixels;
+        std::memcpy(&pixels, at, 8);
+        pixels = (pixels & ~mask) | (all & mask);
+        std::memcpy(at, &pixels, 8);
+      } else {
+        for (int i = lo - start; i <= hi - start; ++i)
+          if (byte & (0x80u >> i)) at[i] = c;
+      }
+      first = std::min(first, lo);
+      last = std::max(last, hi);
+      if (top < 0) top = py;
+      bottom = py;
+    }
   }
-  if (first >= 0) core::MarkChanged(x + first, y, x + last, y);
+  if (last >= 0) core::MarkChanged(x + first, top, x + last, bottom);
 }
 
 int GetPixel(int x, int y) {
@@ -611,18 +647,8 @@ bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows) {
       y + h - 1 > kScreenHeight - 1)
     return false;
   const int planeBytes = (w + 7) / 8;
-  // Each byte of a plane spread over the eight pixels it covers, one bit a
-  // byte, leftmost pixel first in memory: eight pixels of a row are then
-  // made by four look-ups and XORed at once.
-  static const auto kSpread = [] {
-    std::array<std::uint64_t, 256> spread{};
-    for (int bits = 0; bits < 256; ++bits) {
-      std::uint8_t bytes[8];
-      for (int i = 0; i < 8; ++i) bytes[i] = (bits >> (7 - i)) & 1;
-      std::memcpy(&spread[static_cast<std::size_t>(bits)], bytes, 8);
-    }
-    return spread;
-  }();
+  // Eight pixels of a row are made by four look-ups and XORed at once.
+  const auto& kSpread = Spread();
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* line = rows + static_cast<std::size_t>(row) * 4 * planeBytes;
     std::uint8_t* out = framebuffer + (y + row) * kScreenWidth + x;
