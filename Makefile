@@ -135,11 +135,13 @@ dist: deb windows web
 
 # The game's own work on the headless backend; the window's presents, roll
 # and painting at scales 1, 2 and 4 in a virtual X server large enough for
-# scale 4; the idle table beside a bare SDL window.
+# scale 4; the idle table, the memory at rest and the launch beside a bare
+# SDL window.
 bench: deps build
 	$(BUILD)/bench/quorva_bench
 	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 2600x2000x24" $(BUILD)/bench/quorva_bench_window
 	bench/idle_cpu.sh $(BUILD)/app/quorva data $(BUILD)/bench/quorva_bare_window
+	bench/beside_bare.sh $(BUILD) data
 
 # Removes the build folders only; a player's jackpot and pictures live
 # elsewhere.

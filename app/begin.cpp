@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/options.h"
 #include "app/places.h"
@@ -95,6 +98,13 @@ void Begin(int argc, char** argv) {
   platform::SetScreenshotSaver(SaveScreenshot);
   platform::UseBackend(platform::PlatformBackend());
   platform::StartBackend();
+}
+
+void Started() {
+#ifdef __GLIBC__
+  // The C library keeps freed heap for later; at rest there is no later.
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace app

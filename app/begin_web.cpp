@@ -10,4 +10,6 @@ void Begin(int, char**) {
   platform::StartBackend();
 }
 
+void Started() {}
+
 }  // namespace app

@@ -5,6 +5,7 @@
 int main(int argc, char** argv) {
   app::Begin(argc, argv);
   quorva::StartGame();
+  app::Started();
   quorva::MainLoop();
   quorva::QuitGame();
 }

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "app/png.h"
 #include "platform/headless/headless.h"
@@ -87,6 +89,38 @@ FileError WriteSnapshotted(File file, std::uint64_t offset, const void* bytes, s
   return Real().write(file, offset, bytes, n, put);
 }
 
+// The save folder's files whose flush waits for the replay's end: a replay
+// keeps nothing a player could lose, so its saves reach the device once, at
+// the end, instead of after every play.
+std::set<std::string> unflushed;
+
+FileError FlushAtTheEnd(File file) {
+  const auto open = pathOf.find(file.handle);
+  if (open == pathOf.end()) return Real().flush(file);
+  unflushed.insert(open->second);
+  return FileError::kNone;
+}
+
+// The flushes the replay left for its end; false, with the file and why on
+// standard error, for one that fails.
+bool FlushSaves() {
+  bool ok = true;
+  for (const std::string& path : unflushed) {
+    File file;
+    FileError error = Real().open(Folder::kSave, path.c_str(), FileAccess::kReadWrite, file);
+    if (error == FileError::kNone) {
+      error = Real().flush(file);
+      if (Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
+    }
+    if (error != FileError::kNone) {
+      std::fprintf(stderr, "quorva: cannot write %s: %s\n", path.c_str(), platform::FileErrorName(error));
+      ok = false;
+    }
+  }
+  unflushed.clear();
+  return ok;
+}
+
 FileError CloseSnapshotted(File& file) {
   const std::intptr_t handle = file.handle;
   const FileError error = Real().close(file);
@@ -130,26 +164,59 @@ void CloseRecording() {
   recordingFile = File{};
 }
 
-bool WriteNotes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), png::kWriteMode);
-  if (!f) return false;
-  for (const platform::headless::SoundedNote& n : platform::headless::Notes())
-    std::fprintf(f, "%c %d %.2f\n", n.letter, n.frequency, n.start);
-  return std::fclose(f) == 0;
+// The notes of --notes, written one a line as they sound, into a file
+// beside the one asked for that takes its name only at a good end.
+std::FILE* notesFile = nullptr;
+std::string notesError;  // why the notes cannot be written, empty while they can
+
+std::string NotesPart() { return outputs.notes + ".part"; }
+
+void WriteNote(const platform::headless::SoundedNote& n) {
+  if (!notesFile) return;
+  if (std::fprintf(notesFile, "%c %d %.2f\n", n.letter, n.frequency, n.start) < 0 && notesError.empty())
+    notesError = std::strerror(errno);
+}
+
+void OpenNotes() {
+  if (notesFile) std::fclose(notesFile);
+  notesFile = nullptr;
+  notesError.clear();
+  if (outputs.notes.empty()) return;
+  notesFile = std::fopen(NotesPart().c_str(), png::kWriteMode);
+  if (!notesFile) notesError = std::strerror(errno);
+}
+
+// Closes the notes' file; keeps it under its name (keep) or removes it.
+bool CloseNotes(bool keep) {
+  if (outputs.notes.empty()) return true;
+  if (notesFile) {
+    if (std::fclose(notesFile) != 0 && notesError.empty()) notesError = std::strerror(errno);
+    notesFile = nullptr;
+    std::error_code ec;
+    if (keep && notesError.empty()) {
+      std::filesystem::rename(NotesPart(), outputs.notes, ec);
+      if (ec) notesError = ec.message();
+    }
+    if (!keep || !notesError.empty()) std::filesystem::remove(NotesPart(), ec);
+  }
+  return notesError.empty();
 }
 
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
   CloseRecording();
   if (recording::ReplayDiverged()) {
+    CloseNotes(false);
+    unflushed.clear();
     for (const auto& [path, snapshot] : before) PutBack(path, snapshot);
   } else {
+    if (!FlushSaves()) status = 1;
     if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
       std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), std::strerror(errno));
       status = 1;
     }
-    if (!outputs.notes.empty() && !WriteNotes(outputs.notes)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), std::strerror(errno));
+    if (!CloseNotes(true)) {
+      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), notesError.c_str());
       status = 1;
     }
   }
@@ -190,11 +257,17 @@ int Start(const Options& options, bool exit, std::string& why) {
   exitAtEnd = exit;
   before.clear();
   pathOf.clear();
+  unflushed.clear();
   platform::headless::Reset(0.0);
+  // Nothing of a replay reads the logs; its notes go out as they sound.
+  platform::headless::KeepLogs(false);
+  OpenNotes();
+  if (notesFile) platform::headless::OnNote(WriteNote);
   backend = platform::headless::TheBackend();
   files = *backend.files;
   files.open = OpenSnapshotted;
   files.write = WriteSnapshotted;
+  files.flush = FlushAtTheEnd;
   files.close = CloseSnapshotted;
   backend.name = "replay";
   backend.end = End;
@@ -208,7 +281,7 @@ int Start(const Options& options, bool exit, std::string& why) {
                        reader->lastNumber() + 1);
         return false;
       },
-      options.recording);
+      options.recording, reader->version());
   return 0;
 }
 

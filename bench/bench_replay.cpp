@@ -47,7 +47,19 @@ void BM_Replay100Plays(benchmark::State& state) {
   const fs::path previous = fs::current_path();
   for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
     fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, folder / name);
-  RecordSession(folder);
+  // Recorded by a child of its own: the game holds its folder until its
+  // program ends, and the replay must find the folder free.
+  const pid_t recorder = fork();
+  if (recorder < 0) std::abort();
+  if (recorder == 0) {
+    RecordSession(folder);
+    _exit(0);
+  }
+  int recorded = 0;
+  if (waitpid(recorder, &recorded, 0) != recorder || !WIFEXITED(recorded) || WEXITSTATUS(recorded) != 0) {
+    state.SkipWithError("the session could not be recorded");
+  }
+  fs::current_path(folder);
   fs::remove(folder / "jackpot.odf");  // the session began without one
   const std::string program = QUORVA_PROGRAM;
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include "platform/core.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -164,6 +165,66 @@ void PlotPixel(int x, int y, int colour) {
   core::MarkChanged(x, y, x, y);
 }
 
+namespace {
+
+// Each byte of bits spread over the eight pixels it covers, one bit a byte
+// (0 or 1), the most significant bit's pixel first in memory.
+const std::array<std::uint64_t, 256>& Spread() {
+  static const auto spread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint8_t bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = (bits >> (7 - i)) & 1;
+      std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, 8);
+    }
+    return table;
+  }();
+  return spread;
+}
+
+}  // namespace
+
+void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
+  const std::uint8_t c = core::Colour(colour);
+  const std::uint64_t all = 0x0101010101010101ull * c;
+  const auto& spread = Spread();
+  const int from = std::max(0, -x), to = std::min(count, kScreenWidth - x);
+  int first = kScreenWidth, last = -1, top = -1, bottom = -1;
+  for (int r = 0; r < rows; ++r, bits += pitch) {
+    const long long line = static_cast<long long>(y) + r;
+    if (line < 0 || line >= kScreenHeight) continue;
+    const int py = static_cast<int>(line);
+    std::uint8_t* const row = framebuffer + py * kScreenWidth;
+    // A byte of bits at a time: most bytes of a glyph are empty, and the
+    // eight pixels of one that is not are painted at once where they lie on
+    // the row.
+    for (int start = from & ~7; start < to; start += 8) {
+      unsigned byte = bits[start >> 3];
+      if (start < from) byte &= 0xFFu >> (from - start);
+      if (to - start < 8) byte &= ~(0xFFu >> (to - start)) & 0xFFu;
+      if (byte == 0) continue;
+      std::uint8_t* const at = row + x + start;
+      const int lo = start + std::countl_zero(static_cast<std::uint8_t>(byte));
+      const int hi = start + 7 - std::countr_zero(byte);
+      if (x + start >= 0 && x + start + 8 <= kScreenWidth) {
+        const std::uint64_t mask = spread[byte] * 0xFF;
+        std::uint64_t pixels;
+        std::memcpy(&pixels, at, 8);
+        pixels = (pixels & ~mask) | (all & mask);
+        std::memcpy(at, &pixels, 8);
+      } else {
+        for (int i = lo - start; i <= hi - start; ++i)
+          if (byte & (0x80u >> i)) at[i] = c;
+      }
+      first = std::min(first, lo);
+      last = std::max(last, hi);
+      if (top < 0) top = py;
+      bottom = py;
+    }
+  }
+  if (last >= 0) core::MarkChanged(x + first, top, x + last, bottom);
+}
+
 int GetPixel(int x, int y) {
   if (!core::OnScreen(x, y)) return -1;
   return framebuffer[y * kScreenWidth + x];
@@ -178,6 +239,28 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
     if (core::OnScreen(px, py)) framebuffer[py * kScreenWidth + px] = c;
   };
   core::MarkChanged(cx - r, cy - r, cx + r, cy + r);
+  if (cx - r >= 0 && cx + r < kScreenWidth && cy - r >= 0 && cy + r < kScreenHeight) {
+    // Wholly on the screen: no pixel needs its own test.
+    std::uint8_t* const centre = framebuffer + cy * kScreenWidth + cx;
+    for (int x = r, y = 0, err = 1 - r; x >= y;) {
+      centre[y * kScreenWidth + x] = c;
+      centre[x * kScreenWidth + y] = c;
+      centre[x * kScreenWidth - y] = c;
+      centre[y * kScreenWidth - x] = c;
+      centre[-y * kScreenWidth - x] = c;
+      centre[-x * kScreenWidth - y] = c;
+      centre[-x * kScreenWidth + y] = c;
+      centre[-y * kScreenWidth + x] = c;
+      ++y;
+      if (err < 0) {
+        err += 2 * y + 1;
+      } else {
+        --x;
+        err += 2 * (y - x) + 1;
+      }
+    }
+    return;
+  }
   int x = r;
   int y = 0;
   int err = 1 - r;
@@ -233,9 +316,14 @@ int LastBefore(const std::uint8_t* row, std::uint8_t colour, int before) {
 // came from is scanned again only where the new span reaches past it. When
 // the fill is the border colour (as the game always has it) a filled pixel
 // closes itself; otherwise the visited map ends the fill.
+// The runs a fill painted, row and both ends.
+struct Run {
+  int y, left, right;
+};
+
 template <bool kVisited>
 void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour,
-              std::uint8_t* visited) {
+              std::uint8_t* visited, std::vector<Run>* painted = nullptr) {
   std::uint8_t* const fb = framebuffer;
   auto open = [&](const std::uint8_t* row, int x) {
     if constexpr (kVisited) {
@@ -310,6 +398,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
     }
     const auto length = static_cast<std::size_t>(right - left + 1);
     std::memset(row + left, fillColour, length);
+    if (painted) painted->push_back({s.y, left, right});
     minX = std::min(minX, left);
     maxX = std::max(maxX, right);
     minY = std::min(minY, s.y);
@@ -328,14 +417,204 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
   core::MarkChanged(minX, minY, maxX, maxY);
 }
 
+// A fill whose colour is its border's, remembered by its shape: the pixels
+// it painted and the pixels round them, as masks over the rows of its box.
+// Painting the same shape again elsewhere is right exactly when every pixel
+// round it is the border colour and none of its own is: then the fill from
+// that seed can reach all of it and nothing more. The rolling balls paint
+// and remove the same disc at every position, so their fills are found here.
+// The masks go sixteen pixels at a time, the same count in every row, so the
+// test and the painting take no branch that depends on the picture.
+using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
+
+struct Shape {
+  // From the seed: the box's top left pixel (rim included) and its size.
+  int dx = 0, dy = 0, rows = 0, blocks = 0;  // blocks: sixteen pixels of a row
+  std::vector<Pixels16> inside, rim;         // rows * blocks each, 0xFF where it holds
+  Rect painted;                              // from the seed, what a fill changes
+  int uses = 0;                              // how often it was painted since learnt
+};
+
+// The browser's download is kept small: its build has no vector unit to
+// paint the masks with, and fills every time afresh.
+#ifdef __EMSCRIPTEN__
+constexpr bool kLearnShapes = false;
+#else
+constexpr bool kLearnShapes = true;
+#endif
+
+// Shapes wider than this, or of more pixels, are filled afresh each time:
+// learning them costs more than it saves.
+constexpr int kMostShapeBlocks = 8;
+constexpr std::size_t kMostShapePixels = 64 * 64 * 2;
+constexpr std::size_t kShapesKept = 4;
+
+std::vector<Shape> shapes;
+
+// The shape of the runs a fill from (x0, y0) painted, unless it is large or
+// touches the screen's edge.
+bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
+  if (runs.empty()) return false;
+  int top = runs[0].y, bottom = top, left = runs[0].left, right = runs[0].right;
+  std::size_t pixels = 0;
+  for (const Run& r : runs) {
+    top = std::min(top, r.y);
+    bottom = std::max(bottom, r.y);
+    left = std::min(left, r.left);
+    right = std::max(right, r.right);
+    pixels += static_cast<std::size_t>(r.right - r.left + 1);
+  }
+  if (pixels > kMostShapePixels || top < 1 || left < 1 || bottom > kScreenHeight - 2 ||
+      right > kScreenWidth - 2)
+    return false;
+  const int w = right - left + 3, h = bottom - top + 3;  // with the rim's margin
+  const int blocks = (w + 15) / 16;
+  if (blocks > kMostShapeBlocks) return false;
+  const int pitch = blocks * 16;
+  thread_local std::vector<std::uint8_t> in;
+  in.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), 0);
+  for (const Run& r : runs)
+    std::memset(in.data() + (r.y - top + 1) * pitch + (r.left - left + 1), 1,
+                static_cast<std::size_t>(r.right - r.left + 1));
+  shape = Shape{};
+  shape.dx = left - 1 - x0;
+  shape.dy = top - 1 - y0;
+  shape.rows = h;
+  shape.blocks = blocks;
+  shape.inside.assign(static_cast<std::size_t>(h * blocks), Pixels16{});
+  shape.rim.assign(static_cast<std::size_t>(h * blocks), Pixels16{});
+  for (int my = 0; my < h; ++my)
+    for (int mx = 0; mx < w; ++mx) {
+      const std::uint8_t* at = in.data() + my * pitch + mx;
+      const std::size_t block = static_cast<std::size_t>(my * blocks + mx / 16);
+      if (*at) {
+        shape.inside[block][mx % 16] = 0xFF;
+        continue;
+      }
+      const bool touches = (mx > 0 && at[-1]) || (mx < w - 1 && at[1]) || (my > 0 && at[-pitch]) ||
+                           (my < h - 1 && at[pitch]);
+      if (touches) shape.rim[block][mx % 16] = 0xFF;
+    }
+  shape.painted = {left - x0, top - y0, right - left + 1, bottom - top + 1};
+  return true;
+}
+
+inline Pixels16 Load16(const std::uint8_t* at) {
+  Pixels16 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+inline bool Any(Pixels16 v) {
+  std::uint64_t half[2];
+  std::memcpy(half, &v, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// Paints the shape from (x, y) when a fill from there would paint exactly
+// it; false, having changed nothing, when it would not.
+bool PaintShape(const Shape& shape, int x, int y, std::uint8_t colour) {
+  const int left = x + shape.dx, top = y + shape.dy;
+  if (top < 0 || top + shape.rows > kScreenHeight || left < 0 ||
+      left + shape.blocks * 16 > kScreenWidth)
+    return false;
+  std::uint8_t* const box = framebuffer + top * kScreenWidth + left;
+  const Pixels16 all = Pixels16{} + colour;
+  Pixels16 wrong{};
+  const Pixels16* inside = shape.inside.data();
+  const Pixels16* rim = shape.rim.data();
+  for (int row = 0; row < shape.rows; ++row) {
+    const std::uint8_t* line = box + row * kScreenWidth;
+    for (int b = 0; b < shape.blocks; ++b, ++inside, ++rim) {
+      const auto same = reinterpret_cast<Pixels16>(Load16(line + 16 * b) == all);
+      wrong |= (same & *inside) | (~same & *rim);
+    }
+  }
+  if (Any(wrong)) return false;
+  inside = shape.inside.data();
+  for (int row = 0; row < shape.rows; ++row) {
+    std::uint8_t* line = box + row * kScreenWidth;
+    for (int b = 0; b < shape.blocks; ++b, ++inside) {
+      const Pixels16 v = (Load16(line + 16 * b) & ~*inside) | (all & *inside);
+      std::memcpy(line + 16 * b, &v, sizeof v);
+    }
+  }
+  const Rect& p = shape.painted;
+  core::MarkChanged(x + p.x, y + p.y, x + p.x + p.w - 1, y + p.y + p.h - 1);
+  return true;
+}
+
+// What tells one fill's shape from another's at a glance: its box from the
+// seed and its count of pixels.
+struct Outline {
+  Rect box;
+  std::size_t pixels = 0;
+  bool operator==(const Outline&) const = default;
+};
+
+Outline OutlineOf(int x0, int y0, const std::vector<Run>& runs) {
+  int top = runs[0].y, bottom = top, left = runs[0].left, right = runs[0].right;
+  std::size_t pixels = 0;
+  for (const Run& r : runs) {
+    top = std::min(top, r.y);
+    bottom = std::max(bottom, r.y);
+    left = std::min(left, r.left);
+    right = std::max(right, r.right);
+    pixels += static_cast<std::size_t>(r.right - r.left + 1);
+  }
+  return {{left - x0, top - y0, right - left + 1, bottom - top + 1}, pixels};
+}
+
+// A fill whose colour is its border's, through the shapes it has learnt. A
+// shape is learnt the second time a fill afresh paints its outline, so a
+// fill that never comes again costs no learning; it takes the place of the
+// least used shape, so the shapes that come again and again stay.
+void FillByShapes(int x, int y, std::uint8_t colour) {
+  // The shape this colour painted last is tried first: the roll paints and
+  // removes its disc by turns.
+  static std::size_t lastOf[16] = {};
+  std::size_t& last = lastOf[colour];
+  if (last < shapes.size() && PaintShape(shapes[last], x, y, colour)) {
+    ++shapes[last].uses;
+    return;
+  }
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    if (i != last && PaintShape(shapes[i], x, y, colour)) {
+      ++shapes[i].uses;
+      last = i;
+      return;
+    }
+  thread_local std::vector<Run> runs;
+  runs.clear();
+  ScanFill<false>(x, y, colour, colour, nullptr, &runs);
+  static Outline seen[kShapesKept];
+  static std::size_t nextSeen = 0;
+  if (runs.empty()) return;
+  const Outline outline = OutlineOf(x, y, runs);
+  if (std::find(std::begin(seen), std::end(seen), outline) == std::end(seen)) {
+    seen[nextSeen] = outline;
+    nextSeen = (nextSeen + 1) % kShapesKept;
+    return;
+  }
+  Shape shape;
+  if (!LearnShape(x, y, runs, shape)) return;
+  if (shapes.size() < kShapesKept) {
+    shapes.push_back(std::move(shape));
+    return;
+  }
+  auto least = std::min_element(shapes.begin(), shapes.end(),
+                                [](const Shape& a, const Shape& b) { return a.uses < b.uses; });
+  *least = std::move(shape);
+}
+
 }  // namespace
 
-// MendIterativeFloodFill: spans on a list of its own, not recursion, so no
-// fill can overflow the stack.
-void FloodFill(int x, int y, int fill, int border) {
-  if (!core::OnScreen(x, y)) return;
-  const std::uint8_t fillColour = core::Colour(fill);
-  const std::uint8_t borderColour = core::Colour(border);
+namespace core {
+
+void FloodFillAfresh(int x, int y, int fill, int border) {
+  if (!OnScreen(x, y)) return;
+  const std::uint8_t fillColour = Colour(fill);
+  const std::uint8_t borderColour = Colour(border);
   if (framebuffer[y * kScreenWidth + x] == borderColour) return;
   if (fillColour == borderColour) {
     ScanFill<false>(x, y, fillColour, borderColour, nullptr);
@@ -345,15 +624,43 @@ void FloodFill(int x, int y, int fill, int border) {
   }
 }
 
+}  // namespace core
+
+// MendIterativeFloodFill: spans on a list of its own, not recursion, so no
+// fill can overflow the stack.
+void FloodFill(int x, int y, int fill, int border) {
+  if (!core::OnScreen(x, y)) return;
+  const std::uint8_t fillColour = core::Colour(fill);
+  const std::uint8_t borderColour = core::Colour(border);
+  if (framebuffer[y * kScreenWidth + x] == borderColour) return;
+  if (kLearnShapes && fillColour == borderColour) {
+    FillByShapes(x, y, fillColour);
+  } else {
+    core::FloodFillAfresh(x, y, fill, border);
+  }
+}
+
 bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows) {
   if (w < 0 || h < 0 || x < 0 || y < 0 || x + w - 1 > kScreenWidth - 1 ||
       y + h - 1 > kScreenHeight - 1)
     return false;
   const int planeBytes = (w + 7) / 8;
+  // Eight pixels of a row are made by four look-ups and XORed at once.
+  const auto& kSpread = Spread();
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* line = rows + static_cast<std::size_t>(row) * 4 * planeBytes;
     std::uint8_t* out = framebuffer + (y + row) * kScreenWidth + x;
-    for (int col = 0; col < w; ++col) {
+    const int whole = w / 8;
+    for (int byte = 0; byte < whole; ++byte) {
+      const std::uint64_t value = kSpread[line[byte]] | kSpread[line[planeBytes + byte]] << 1 |
+                                  kSpread[line[2 * planeBytes + byte]] << 2 |
+                                  kSpread[line[3 * planeBytes + byte]] << 3;
+      std::uint64_t pixels;
+      std::memcpy(&pixels, out + 8 * byte, 8);
+      pixels ^= value;
+      std::memcpy(out + 8 * byte, &pixels, 8);
+    }
+    for (int col = whole * 8; col < w; ++col) {
       const int byte = col >> 3;
       const int mask = 0x80 >> (col & 7);
       int value = 0;

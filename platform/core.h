@@ -29,6 +29,9 @@ void MarkAll();
 // forgetting it once it is shown.
 Rect Changed();
 void ClearChanged();
+// FloodFill worked out pixel by pixel every time, without the shapes it has
+// learnt (the yardstick of FloodFill's shapes).
+void FloodFillAfresh(int x, int y, int fill, int border);
 
 // --- input, from the backend --------------------------------------------------
 

@@ -100,14 +100,25 @@ FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::u
   File file;
   FileError error = OpenFile(folder, name, FileAccess::kRead, file);
   if (error != FileError::kNone) return error;
-  std::uint8_t buffer[65536];
-  for (std::uint64_t at = 0;;) {
+  // Straight into the bytes, sized by the file's length, one more byte asked
+  // for to see its end; a file that grows meanwhile is read to its end all
+  // the same.
+  std::uint64_t size = 0;
+  error = FileSize(file, size);
+  constexpr std::uint64_t kMostAtOnce = std::uint64_t{1} << 30;
+  std::size_t room = static_cast<std::size_t>(std::min(size, kMostAtOnce)) + 1;
+  for (std::size_t at = 0; error == FileError::kNone;) {
+    if (bytes.size() < at + room) bytes.resize(at + room);
     std::size_t got = 0;
-    error = ReadAt(file, at, buffer, sizeof buffer, got);
-    if (error != FileError::kNone || got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    error = ReadAt(file, at, bytes.data() + at, room, got);
+    if (error != FileError::kNone) break;
     at += got;
+    bytes.resize(at);
+    if (got == 0) break;
+    room = std::max<std::size_t>(room, 4096);
   }
+  if (error != FileError::kNone) bytes.clear();
+  bytes.shrink_to_fit();
   const FileError closed = CloseFile(file);
   if (file.IsOpen()) CloseFile(file);
   return error != FileError::kNone ? error : closed;

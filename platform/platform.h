@@ -187,6 +187,11 @@ void FloodFill(int x, int y, int fill, int border);
 bool PutImage(int x, int y, int w, int h, const std::uint8_t* rows);
 // One pixel, for text; off-screen pixels are skipped.
 void PlotPixel(int x, int y, int colour);
+// A glyph: `rows` rows of `count` bits each, the first at bits[0] and each
+// next one `pitch` bytes on, the most significant bit of a byte leftmost.
+// Each set bit is the pixel at (x + its column, y + its row), as PlotPixel
+// would plot them one by one.
+void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour);
 int GetPixel(int x, int y);  // -1 off the screen
 // The framebuffer, kScreenWidth * kScreenHeight colour numbers, row by row.
 const std::uint8_t* Pixels();

@@ -177,14 +177,7 @@ int FontList::DrawText(int font, int x, int top, int colour, std::string_view te
   for (char ch : text) {
     GlyphOf(font, PcToWindows(static_cast<std::uint8_t>(ch)), glyph);
     if (glyph.bits && pen < platform::kScreenWidth && pen + glyph.columns > 0) {
-      for (int row = 0; row < glyph.rows; ++row) {
-        const long long y = static_cast<long long>(top) + row;
-        if (y < 0 || y >= platform::kScreenHeight) continue;
-        const std::uint8_t* bits = glyph.bits + static_cast<long>(row) * glyph.pitch;
-        for (int column = 0; column < glyph.columns; ++column)
-          if (bits[column / 8] & (0x80 >> (column % 8)))
-            platform::PlotPixel(static_cast<int>(pen + column), static_cast<int>(y), c);
-      }
+      platform::PlotBits(static_cast<int>(pen), top, glyph.bits, glyph.columns, glyph.rows, glyph.pitch, c);
     }
     pen += glyph.advance;
   }

@@ -256,15 +256,35 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
   return bad("unknown event");
 }
 
-std::uint64_t PictureDigest(const std::uint8_t* pixels) {
+std::uint64_t PictureDigest(const std::uint8_t* pixels, int version) {
   constexpr std::size_t kBytes = std::size_t{kScreenWidth} * kScreenHeight;
-  std::uint64_t h = 0x6a09e667f3bcc908ull;
-  for (std::size_t i = 0; i < kBytes; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels + i, 8);
-    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
-    h ^= h >> 31;
+  constexpr std::uint64_t kStart = 0x6a09e667f3bcc908ull, kTimes = 0x9e3779b97f4a7c15ull;
+  auto mix = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kTimes;
+    return h ^ (h >> 31);
+  };
+  if (version == 1) {
+    // One word after another: every step waits for the one before.
+    std::uint64_t h = kStart;
+    for (std::size_t i = 0; i < kBytes; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, pixels + i, 8);
+      h = mix(h, word);
+    }
+    return h;
   }
+  // Eight words side by side, each lane its own run of the same steps, the
+  // lanes folded together at the end: the steps of the lanes overlap.
+  constexpr int kLanes = 8;
+  std::uint64_t lane[kLanes];
+  for (int l = 0; l < kLanes; ++l) lane[l] = kStart + static_cast<std::uint64_t>(l);
+  for (std::size_t i = 0; i < kBytes; i += 8 * kLanes) {
+    std::uint64_t words[kLanes];
+    std::memcpy(words, pixels + i, sizeof words);
+    for (int l = 0; l < kLanes; ++l) lane[l] = mix(lane[l], words[l]);
+  }
+  std::uint64_t h = kStart;
+  for (const std::uint64_t l : lane) h = mix(h, l);
   return h;
 }
 
@@ -339,11 +359,12 @@ bool Reader::Start(std::string& why) {
     why = "line 1: not a Quorva recording (it begins \"" + Shown(first.substr(0, 40)) + "\")";
     return false;
   }
-  if (version != kVersion) {
-    why = "line 1: a recording of version " + std::to_string(version) +
-          "; this game reads version " + std::to_string(kVersion);
+  if (version < static_cast<std::uint64_t>(kOldestVersion) || version > static_cast<std::uint64_t>(kVersion)) {
+    why = "line 1: a recording of version " + std::to_string(version) + "; this game reads versions " +
+          std::to_string(kOldestVersion) + " to " + std::to_string(kVersion);
     return false;
   }
+  version_ = static_cast<int>(version);
   return true;
 }
 
@@ -403,6 +424,7 @@ bool Read(std::string_view text, Recording& recording, std::string& why) {
   if (!reader.Start(why)) return false;
   for (Line line; reader.Next(line, why);) recording.lines.push_back(line);
   recording.truncated = reader.truncated();
+  recording.version = reader.version();
   recording.lastNumber = reader.lastNumber();
   return why.empty();
 }

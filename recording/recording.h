@@ -20,7 +20,10 @@
 
 namespace recording {
 
-inline constexpr int kVersion = 1;
+// The version written, and the oldest one read: a recording of version 1
+// holds its pictures by the first digest, one of version 2 by the faster one.
+inline constexpr int kVersion = 2;
+inline constexpr int kOldestVersion = 1;
 inline constexpr std::string_view kHeader = "quorva recording";
 
 // Where the game stands after start-up (no balls) and after a play.
@@ -53,8 +56,9 @@ std::string Format(const Line& line);
 bool Parse(std::string_view text, Line& line, std::string& why);
 std::string AmountText(std::int64_t units);  // "-0.8000", "100.0000"
 
-// A digest of the 640 x 480 picture, so a check sees every pixel.
-std::uint64_t PictureDigest(const std::uint8_t* pixels);
+// A digest of the 640 x 480 picture, so a check sees every pixel, as a
+// recording of that version holds it.
+std::uint64_t PictureDigest(const std::uint8_t* pixels, int version = kVersion);
 
 // The longest line of a recording, without its line end.
 inline constexpr std::size_t kMaxLine = 1000;
@@ -88,6 +92,8 @@ class Reader {
   bool truncated() const { return truncated_; }
   // The number of the last whole line read.
   int lastNumber() const { return lastNumber_; }
+  // The version its first line names (after Start).
+  int version() const { return version_; }
 
  private:
   enum class Got { kLine, kEnd, kPart, kTooLong, kError };
@@ -100,6 +106,7 @@ class Reader {
   std::string text_;
   int number_ = 0;  // of the last line whose end was read
   int lastNumber_ = 1;
+  int version_ = kVersion;
   bool truncated_ = false;
   bool ended_ = false;
   std::int64_t turn_ = 0;
@@ -111,6 +118,7 @@ struct Recording {
   std::vector<Line> lines;
   bool truncated = false;  // a last line without its line end was left out
   int lastNumber = 1;      // the number of the last whole line
+  int version = kVersion;  // the version its first line names
 };
 // Reads a recording's text, as a Reader does. On failure `why` names the
 // line: "line 4: ...".

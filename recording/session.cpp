@@ -16,8 +16,9 @@ using platform::kEscape;
 std::unique_ptr<Recorder> recorder;
 std::unique_ptr<Player> player;
 int step = 0;  // the steps of this turn so far
+int digestVersion = kVersion;  // the digest of the recording's pictures
 
-std::uint64_t Digest() { return PictureDigest(platform::Pixels()); }
+std::uint64_t Digest() { return PictureDigest(platform::Pixels(), digestVersion); }
 
 // The game has diverged from the recording: say where, and end at once.
 void EndIfDiverged() {
@@ -48,6 +49,7 @@ void Release() {
   recorder.reset();
   player.reset();
   step = 0;
+  digestVersion = kVersion;
   quorva::SetCheckpointHook(nullptr);
 }
 
@@ -169,8 +171,9 @@ bool StartRecording(const platform::Files& files, const std::string& path, std::
   return true;
 }
 
-void StartReplay(Player::Source source, const std::string& name) {
+void StartReplay(Player::Source source, const std::string& name, int version) {
   StopSession();
+  digestVersion = version;
   player = std::make_unique<Player>(std::move(source), name);
   Install(kReplayTap);
 }

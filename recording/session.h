@@ -18,8 +18,9 @@ namespace recording {
 bool StartRecording(const platform::Files& files, const std::string& path, std::string& why);
 // From now on every read of the game is answered from `source`; where the
 // game diverges from it, the message goes to standard error and the program
-// ends with kReplayDiverged at once, writing nothing more.
-void StartReplay(Player::Source source, const std::string& name);
+// ends with kReplayDiverged at once, writing nothing more. The pictures are
+// held by the digest of the recording's version.
+void StartReplay(Player::Source source, const std::string& name, int version = kVersion);
 bool ReplayDiverged();
 // Neither recording nor replaying: the game's reads go to the machine alone.
 // A reset of the machine (a fresh headless start) stops the session too.

@@ -130,6 +130,25 @@ TEST(RecordingLine, OnlyTheWrittenFormIsRead) {
   }
 }
 
+// Either version's digest sees every pixel: one pixel changed anywhere (at
+// either end, at a word's or a lane's edge) changes it, and the two versions
+// differ.
+TEST(RecordingLine, EitherDigestSeesEveryPixel) {
+  constexpr std::size_t kPixels = std::size_t{platform::kScreenWidth} * platform::kScreenHeight;
+  std::vector<std::uint8_t> picture(kPixels);
+  for (std::size_t i = 0; i < kPixels; ++i) picture[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+  EXPECT_NE(PictureDigest(picture.data(), 1), PictureDigest(picture.data(), 2));
+  for (const int version : {1, 2}) {
+    const std::uint64_t whole = PictureDigest(picture.data(), version);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{63}, std::size_t{64},
+                                 kPixels / 2 + 3, kPixels - 1}) {
+      picture[at] ^= 1;
+      EXPECT_NE(PictureDigest(picture.data(), version), whole) << "version " << version << ", pixel " << at;
+      picture[at] ^= 1;
+    }
+  }
+}
+
 TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
   const struct {
     std::string text;
@@ -139,7 +158,8 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
       {"quorva recording 1", "line 1: the first line is not whole"},
       {"P6\n640 480\n", "line 1: not a Quorva recording"},
       {"quorva recording 01\n", "line 1: not a Quorva recording"},
-      {"quorva recording 2\nclock 0 1.00\n", "line 1: a recording of version 2; this game reads version 1"},
+      {"quorva recording 3\nclock 0 1.00\n", "line 1: a recording of version 3; this game reads versions 1 to 2"},
+      {"quorva recording 0\nclock 0 1.00\n", "line 1: a recording of version 0; this game reads versions 1 to 2"},
       {"quorva recording 1\n# made by hand\n\nmouse 1 5 5\nmouse 1 5 x\n", "line 5: cannot read \"mouse 1 5 x\""},
       {"quorva recording 1\nkey 4 27\npress 3 1\n", "line 3: turn 3 comes after turn 4"},
       {"quorva recording 1\nend 4 picture 0000000000000000\nkey 4 27\n", "line 3: a line after the end"},
@@ -245,7 +265,7 @@ TEST(RecordingFile, TheRecorderLeavesOutEmptyReadsAndFlushesEveryLine) {
   recorder.Clock(36012.34);
   recorder.Key(27);
   const std::string expected =
-      "quorva recording 1\n"
+      "quorva recording 2\n"
       "check 0 balls 0 0 0 0 0 0 bank 100.0000 winnings 0.0000 jackpot 0.0007 picture 000000000000002a\n"
       "mouse 2 100 200\n"
       "press 2 3\n"

@@ -181,7 +181,7 @@ class Replay : public GameTest {
 TEST_F(Replay, AReplayGivesTheSessionsPictureNotesAndJackpot) {
   ASSERT_EQ(recorded_.status, 0);
   ASSERT_GE(session_.size(), 10u);
-  EXPECT_EQ(session_[0], "quorva recording 1");
+  EXPECT_EQ(session_[0], "quorva recording 2");
   // Start-up and two accepted plays; the refused play tells nothing.
   EXPECT_EQ(std::count_if(session_.begin(), session_.end(),
                           [](const std::string& l) { return l.rfind("check ", 0) == 0; }),
@@ -281,8 +281,8 @@ TEST_F(Replay, ASpoiledRecordingStopsAtItsLineAndWritesNothingPastIt) {
       {"a clock reading of the second play changed by hand",
        [&](std::vector<std::string>& lines) { changeClock(lines, firstClock(secondPlay)); },
        firstClock(secondPlay), secondPlay, "they last agreed at line " + std::to_string(firstPlay)},
-      {"another version", [](std::vector<std::string>& lines) { lines[0] = "quorva recording 2"; }, 1,
-       1, "a recording of version 2; this game reads version 1"},
+      {"another version", [](std::vector<std::string>& lines) { lines[0] = "quorva recording 3"; }, 1,
+       1, "a recording of version 3; this game reads versions 1 to 2"},
       {"a line it cannot read", [](std::vector<std::string>& lines) { lines[3] += " 7"; }, 4, 4,
        "cannot read"},
       {"another jackpot at the start",
@@ -511,6 +511,39 @@ TEST_F(Replay, MendPutBackOnlyWhatChangedASparseFileStaysSparse) {
   std::vector<std::uint8_t> front = startJackpot_;
   front.resize(4096, 0);
   EXPECT_EQ(FrontOf("jackpot.odf"), front);
+}
+
+// A recording of version 1, made by the window's game, holds its pictures by
+// the first digest: it replays as it stands, and a changed picture, or the
+// same lines read as version 2, part at the first check.
+TEST_F(Replay, ARecordingOfVersionOneReplaysByItsOwnDigest) {
+  const auto bytes = ReadBytes(fs::path(QUORVA_SOURCE_DIR) / "tests" / "windows" / "session-linux.txt");
+  const std::vector<std::string> committed = Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(committed.at(0), "quorva recording 1");
+  ASSERT_EQ(committed.at(1).rfind("check 0 ", 0), 0u);
+  startJackpot_.assign(8, 0);
+  for (int i = 0; i < 8; ++i) startJackpot_[i] = static_cast<std::uint8_t>(std::int64_t{25'000'000} >> (8 * i));
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    int status;
+  } cases[] = {
+      {"as committed", [](std::vector<std::string>&) {}, 0},
+      {"a picture changed", [](std::vector<std::string>& lines) { lines[1].back() ^= 1; },
+       recording::kReplayDiverged},
+      {"read as version 2", [](std::vector<std::string>& lines) { lines[0] = "quorva recording 2"; },
+       recording::kReplayDiverged},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = committed;
+    c.change(lines);
+    std::string printed;
+    const Outcome replayed = Play(Join(lines), &printed);
+    EXPECT_EQ(replayed.status, c.status) << c.what << ": " << printed;
+    if (c.status != 0) {
+      EXPECT_NE(printed.find("session.txt: line 2: "), std::string::npos) << c.what << ": " << printed;
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct State {
   std::deque<Event> script;  // kept in time order
   std::vector<headless::SoundedNote> notes;
   std::vector<headless::CursorEvent> cursor;
+  bool keepLogs = true;
+  std::function<void(const headless::SoundedNote&)> noteSink;
   int frames = 0;
   double stickX = 0, stickY = 0;  // the pad's stick as it leans now
 };
@@ -125,12 +127,16 @@ void WaitFor(Wait kind, double until) {
 void Sound(std::span<const Note> notes) {
   double start = state.now;
   for (const Note& n : notes) {
-    state.notes.push_back({n.letter, n.frequency, start});
+    const headless::SoundedNote sounded{n.letter, n.frequency, start};
+    if (state.noteSink) state.noteSink(sounded);
+    if (state.keepLogs) state.notes.push_back(sounded);
     start += core::kNoteSeconds;
   }
 }
 
-void Cursor(bool shown, bool visible) { state.cursor.push_back({shown, visible, state.now}); }
+void Cursor(bool shown, bool visible) {
+  if (state.keepLogs) state.cursor.push_back({shown, visible, state.now});
+}
 
 void End(int status) { throw headless::Ended{status, core::ReportError(), core::ReportModule()}; }
 
@@ -198,6 +204,9 @@ void ScriptStick(double x, double y, double time) {
 void PointerAt(int& x, int& y) { core::MouseAt(x, y); }
 
 bool ScriptPending() { return !state.script.empty(); }
+
+void KeepLogs(bool keep) { state.keepLogs = keep; }
+void OnNote(std::function<void(const SoundedNote&)> sink) { state.noteSink = std::move(sink); }
 
 const std::vector<SoundedNote>& Notes() { return state.notes; }
 

@@ -72,6 +72,13 @@ void ScriptClose(double time);
 // Whether scripted events are still to come.
 bool ScriptPending();
 
+// Whether the logs of notes and of the cursor are kept (as they are after
+// Reset). A long run that reads neither turns them off, so its memory stays
+// the same at any length.
+void KeepLogs(bool keep);
+// Called with every note as it starts, whether the log is kept or not.
+// Reset clears it.
+void OnNote(std::function<void(const SoundedNote&)> sink);
 const std::vector<SoundedNote>& Notes();
 std::string NoteLetters();  // the letters of the note log, in order
 void ClearNotes();

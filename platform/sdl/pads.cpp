@@ -230,6 +230,7 @@ void Button(Uint8 button) {
 }  // namespace
 
 void OpenPads(void (*wake)()) {
+  if (opened) return;  // a window opened again keeps its pads
   // The pads are read when the wait asks, never by SDL on its own: SDL's
   // own reading would wake the game a thousand times a second.
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");

@@ -410,8 +410,11 @@ bool Open() {
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
   sdl::OpenPads(Wake);
-  ApplyCursor();
   PaintWindow();
+  // After the first picture: hiding the pointer makes the X server's cursor
+  // library look through the cursor themes, which takes longer than the
+  // picture itself.
+  ApplyCursor();
   return true;
 }
 

@@ -84,7 +84,7 @@ exec 3>&-
 sleep 0.5
 
 step "the recording"
-[ "$(head -n 1 "$session")" = "quorva recording 1" ] || fail "the recording begins $(head -n 1 "$session")"
+[ "$(head -n 1 "$session")" = "quorva recording 2" ] || fail "the recording begins $(head -n 1 "$session")"
 [ "$(grep -c '^check ' "$session")" -eq 2 ] || fail "$(grep -c '^check ' "$session") check lines, not 2"
 tail -n 1 "$session" | grep -q '^end ' || fail "the recording does not end with its end line"
 # F12 and the window's other keys reach no game buffer: Escape is the only key.
