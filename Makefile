@@ -80,31 +80,31 @@ build-windows: deps
 windows: build-windows
 	@scripts/windows-zip.sh $(WINDOWS_BUILD) $(MINGW_DEPS)
 
+# Each suite alone, through its CTest preset: the ordinary build's, the
+# sanitizer build's with the fuzzers, the browser build's in headless
+# Chromium, the Debian package's, and the Windows program's under Wine.
 test-plain: build
-	ctest --preset default -j $(JOBS)
+	ctest --preset plain -j $(JOBS)
 
 test-sanitize: build-sanitize
 	ctest --preset sanitize -j $(JOBS)
 
-# The browser build played in headless Chromium, held against the headless
-# game's pictures.
 test-web: web build
-	@scripts/web-test.sh $(WEB_BUILD) $(BUILD)
+	ctest --preset web -j $(JOBS)
 
-# The package built without its own tests (the ordinary build ran them),
-# checked with lintian, and its game run as the menu runs it, in a private
-# root.
+# The package is built without its own tests (the ordinary build's suite runs
+# them), checked with lintian, and its game run as the menu runs it, in a
+# private root.
 test-deb: build
-	@tests/package/check.sh "$$(scripts/build-deb.sh $(DEB_BUILD) nocheck)" $(BUILD)
+	ctest --preset package -j $(JOBS)
 
-# The Windows program under Wine, held against the Linux build's game and
-# pictures.
 test-windows: build-windows build
-	@scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
+	ctest --preset windows -j $(JOBS)
 
-# All five suites, whatever each gives, and one line of their results last.
+# All five suites at once: the ordinary build's ctest runs the other build
+# folders' tests too, and ends with its summary by label, one line a suite.
 test: build build-sanitize web build-windows
-	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
+	ctest --preset default -j $(JOBS)
 
 # A release: the Debian package, the Windows zip and the browser site as a
 # tarball, in $(DIST) with their SHA256SUMS.

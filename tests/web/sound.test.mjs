@@ -1,0 +1,162 @@
+// The page's notes, its bar of keys (the picture, the sound off, hurry,
+// fullscreen, the end), and its processor use at rest.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { describe, test } from "node:test";
+import {
+  useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
+  newPage, out, press, profile, rest, startGame, waitFor,
+} from "./lib.mjs";
+
+useBrowser();
+
+describe("the page's sound, its bar and its rest", () => {
+  test("the start-up notes are square waves of 0.5 s, sounding 7/8, one after another; then the page rests without using the processor", async () => {
+    // Every note the page schedules, on the audio clock.
+    const { page } = await newPage(() => {
+      window.notesHeard = [];
+      const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+      OscillatorNode.prototype.start = function (when) {
+        this.heard = { type: this.type, frequency: this.frequency.value, start: when };
+        window.notesHeard.push(this.heard);
+        return start.call(this, when);
+      };
+      OscillatorNode.prototype.stop = function (when) {
+        if (this.heard && this.heard.stop === undefined) this.heard.stop = when;
+        return stop.call(this, when);
+      };
+    });
+    await startGame(page);
+    const notes = await page.evaluate(() => window.notesHeard);
+    const pitches = new Set([1047, 1175, 1319, 1397, 1568, 1760, 1976]);
+    assert.ok(notes.length >= 10, `${notes.length} start-up notes`);
+    notes.forEach((n, i) => {
+      assert.equal(n.type, "square");
+      assert.ok(pitches.has(n.frequency), `note ${i} at ${n.frequency} Hz`);
+      assert.ok(Math.abs(n.stop - n.start - 0.4375) < 1e-6, `note ${i} sounds ${n.stop - n.start} s`);
+      if (i > 0) {
+        const gap = n.start - notes[i - 1].start;
+        // The audio clock moves in steps of its buffers.
+        assert.ok(gap > 0.46 && gap < 0.6, `note ${i} starts ${gap} s after the one before`);
+      }
+    });
+    const mean = (notes[notes.length - 1].start - notes[0].start) / (notes.length - 1);
+    assert.ok(Math.abs(mean - 0.5) < 0.02, `the notes start ${mean} s apart on average`);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics
+      .find(m => m.name === "TaskDuration").value;
+    const seconds = 5;
+    const t0 = await busy();
+    await page.waitForTimeout(seconds * 1000);
+    const share = 100 * (await busy() - t0) / seconds;
+    console.log(`idle page: ${share.toFixed(2)}% of one core (renderer main thread, ${seconds} s at rest)`);
+    fs.writeFileSync(path.join(out, "idle-main-thread.txt"), share.toFixed(2));
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+    assert.ok(share < 2, `the resting page used ${share.toFixed(2)}% of a core`);
+    // The scale is chosen again when the page changes size: a whole one
+    // while it fills 90% of the room beside the bar (50 pixels), else all
+    // of the room.
+    for (const [width, height, shown] of [[1950, 1500, 1920], [1300, 960, 1250], [500, 400, 466]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(w => document.getElementById("view").getBoundingClientRect().width === w,
+                                 shown, { timeout: 5000 }).catch(async () => {
+        assert.fail(`at ${width} x ${height}: ${await page.evaluate(() =>
+          document.getElementById("view").getBoundingClientRect().width)} wide, not ${shown}`);
+      });
+    }
+    await page.close();
+  });
+
+  // Storage that the browser refuses is the jackpot file failing: the game's
+
+  test("the bar: the picture, the sound off and kept so, hurry, the end", async () => {
+    const { page } = await newPage(() => {
+      window.notesStarted = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
+    }, HITS_TIME_OF_DAY);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await startGame(page);
+    assert.ok(await page.evaluate(() => window.notesStarted) > 0, "the start-up notes sound");
+
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click("#shot")]);
+    const shot = path.join(out, "download-bar.png");
+    await download.saveAs(shot);
+    assert.equal(differs(await canvasPng(page, "bar-shot"), shot), 0, "the picture is the canvas");
+
+    // Fullscreen by the bar and out again by F11, the table still at rest.
+    await page.click("#full");
+    await waitFor(page, "fullscreen", () => document.fullscreenElement === document.documentElement);
+    await page.keyboard.press("F11");
+    await waitFor(page, "out of fullscreen", () => document.fullscreenElement === null);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+
+    await page.click("#sound");
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false");
+    await page.reload();
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false", "still off after a reload");
+    const t0 = Date.now();
+    await startGame(page);
+    const startUp = (Date.now() - t0) / 1000;
+    assert.equal(await page.evaluate(() => window.notesStarted), 0, "no note with the sound off");
+    assert.ok(startUp > 8, `the silent start-up notes kept their time (${startUp} s)`);
+
+    // The same play twice (the time of day is held, so the same draw, with
+    // two hits and their four pauses), the second hurried: it ends seconds
+    // sooner.
+    await press(page, CARD1_QUICK);
+    await rest(page, 2);
+    const play = async hurry => {
+      const rests = await page.evaluate(() => window.quorva.rests);
+      const t = Date.now();
+      await press(page, PLAY_BUTTON);
+      if (hurry) {
+        await page.waitForTimeout(300);
+        await page.click("#hurry");
+      }
+      await rest(page, rests + 1);
+      return (Date.now() - t) / 1000;
+    };
+    const plain = await play(false), hurried = await play(true);
+    assert.ok(hurried < plain - 2, `a hurried play took ${hurried} s, a plain one ${plain} s`);
+
+    await page.click("#end");
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.quorva.status), 0);
+    await page.close();
+  });
+
+  // --- at rest ---------------------------------------------------------------
+
+  test("at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
+    const seconds = 8;
+    const blank = await browser.newPage();
+    await blank.goto("data:text/html,<!doctype html><body style='margin:0;background:#000'>" +
+                     "<canvas width=640 height=480></canvas>");
+    await blank.waitForTimeout(1000);
+    const b = await measure(profile, seconds);
+    await blank.close();
+    const { page } = await newPage();
+    await startGame(page);
+    await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
+    await page.waitForTimeout(1000);
+    const g = await measure(profile, seconds);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+    const fig = k => `${(k?.cpu ?? 0).toFixed(2)}% of a core, ${(k?.wakeups ?? 0).toFixed(0)} wakeups a second`;
+    const line = `page ${fig(g.renderer)} (audio service ${fig(g.audio)}), ` +
+                 `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s`;
+    console.log(`idle: ${line}`);
+    fs.writeFileSync(path.join(out, "idle-page.txt"), line);
+    // One tick of the process clock is 0.125% of a core over 8 s, and the
+    // browser's other renderers wake now and then: the bounds allow a few.
+    // An audio stream left open costs the renderer about 1% and 190 wakeups
+    // a second, and the audio service 2% and 120.
+    assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && g.renderer.wakeups <= 2 * b.renderer.wakeups + 30,
+              `the resting page: ${line}`);
+    assert.ok((g.audio?.cpu ?? 0) <= 0.4 && (g.audio?.wakeups ?? 0) <= 20, `the audio at rest: ${line}`);
+    await page.close();
+  });
+});
