@@ -6,6 +6,9 @@
 #               the browser build, on the Debian package and on the Windows
 #               program under Wine
 JOBS ?= $(shell nproc)
+# Tests at once: most of them wait (on a window, a browser, Wine, the game's
+# real seconds) rather than work, so twice the cores and four more.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
 # "web", "play" and "windows". Dependencies built from source (FreeType's
 # source package; SDL2 and libpng for Windows) are shared by them in
@@ -84,27 +87,27 @@ windows: build-windows
 # sanitizer build's with the fuzzers, the browser build's in headless
 # Chromium, the Debian package's, and the Windows program's under Wine.
 test-plain: build
-	ctest --preset plain -j $(JOBS)
+	ctest --preset plain -j $(TEST_JOBS)
 
 test-sanitize: build-sanitize
-	ctest --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(TEST_JOBS)
 
 test-web: web build
-	ctest --preset web -j $(JOBS)
+	ctest --preset web -j $(TEST_JOBS)
 
 # The package is built without its own tests (the ordinary build's suite runs
 # them), checked with lintian, and its game run as the menu runs it, in a
 # private root.
 test-deb: build
-	ctest --preset package -j $(JOBS)
+	ctest --preset package -j $(TEST_JOBS)
 
 test-windows: build-windows build
-	ctest --preset windows -j $(JOBS)
+	ctest --preset windows -j $(TEST_JOBS)
 
 # All five suites at once: the ordinary build's ctest runs the other build
 # folders' tests too, and ends with its summary by label, one line a suite.
 test: build build-sanitize web build-windows
-	ctest --preset default -j $(JOBS)
+	ctest --preset default -j $(TEST_JOBS)
 
 # A release: the Debian package, the Windows zip and the browser site as a
 # tarball, in $(DIST) with their SHA256SUMS.
