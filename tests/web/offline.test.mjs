@@ -13,6 +13,16 @@ import {
 useBrowser();
 
 describe("the page offline, updated and installed", () => {
+  // From the first rest: card 1's quick pick, a play and Escape.
+  const quickPickPlayAndEnd = async page => {
+    await press(page, CARD1_QUICK);
+    await rest(page, 2);
+    await press(page, PLAY_BUTTON);
+    await rest(page, 3);
+    await page.keyboard.press("Escape");
+    await ended(page);
+  };
+
   test("after one visit the game starts and plays without the network, from the saved jackpot", async () => {
     const dir = gameFolder("offline");
     headless("offline-played", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
@@ -22,12 +32,7 @@ describe("the page offline, updated and installed", () => {
     await page.evaluate(() => localStorage.clear());
     await page.reload();
     await startGame(page);
-    await press(page, CARD1_QUICK);
-    await rest(page, 2);
-    await press(page, PLAY_BUTTON);
-    await rest(page, 3);
-    await page.keyboard.press("Escape");
-    await ended(page);
+    await quickPickPlayAndEnd(page);
     const saved = await storedJackpot(page);
     assert.equal(saved, hex(path.join(dir, "jackpot.odf")));
     await browser.setOffline(true);
@@ -35,12 +40,7 @@ describe("the page offline, updated and installed", () => {
       await page.reload();
       await startGame(page);
       assert.equal(differs(again, await canvasPng(page, "offline")), 0, "the table offline, with the saved jackpot");
-      await press(page, CARD1_QUICK);
-      await rest(page, 2);
-      await press(page, PLAY_BUTTON);
-      await rest(page, 3);
-      await page.keyboard.press("Escape");
-      await ended(page);
+      await quickPickPlayAndEnd(page);
       assert.notEqual(await storedJackpot(page), saved, "the play offline grew the jackpot");
     } finally {
       await browser.setOffline(false);
