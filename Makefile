@@ -20,7 +20,8 @@ WEB_BUILD = build-web
 # installed game, so its jackpot is the player's, in ~/.local/share/quorva,
 # which no clean removes.
 PLAY_BUILD = build-play
-# The Debian package and its test's folders.
+# The Debian package of `make deb` (the package suite makes its own, in
+# the ordinary build).
 DEB_BUILD = build-deb
 # The Windows program (the preset "windows"), and what it is built against:
 # SDL2 and libpng from Debian's source packages, in build-deps/mingw.
