@@ -83,6 +83,14 @@ play_once() {
   cp "$E2E_WORK/last.png" "$E2E_WORK/$name-played.png"
   type_key Escape
   wait_exit 0 10
+  # The X server takes the window away once it has seen the game's connection
+  # close, which may be a moment after the game ended: the next game's window
+  # is not to be mistaken for this one.
+  local gone=$((SECONDS + 10))
+  while xdotool search --classname "^$wm_class\$" >/dev/null 2>&1; do
+    [ $SECONDS -lt $gone ] || fail "$name: the window stayed after the game ended"
+    sleep 0.1
+  done
   [ ! -s "$GAME_LOG.err" ] || fail "$name: the game wrote to standard error: $(cat "$GAME_LOG.err")"
   [ ! -s "$GAME_LOG.out" ] || fail "$name: the game wrote to standard output: $(cat "$GAME_LOG.out")"
 }
