@@ -35,9 +35,16 @@ end_test() {
 }
 
 # focus: the game's window gets the keyboard, as a click on its title would
-# give it; Wine takes a moment more to hand its focus on.
+# give it: until the X server's focus is on it (on a busy machine Wine may
+# take seconds to take it), then a moment more for Wine to hand it on.
 focus() {
-  xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while :; do
+    xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" != "$GAME_WID" ] || break
+    [ $SECONDS -lt $deadline ] || fail "the game's window does not take the keyboard"
+    sleep 0.2
+  done
   sleep 0.3
 }
 
