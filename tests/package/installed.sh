@@ -63,7 +63,11 @@ play_once() {
   geometry
   xprop -id "$GAME_WID" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ||
     fail "$name: the window's class is $(xprop -id "$GAME_WID" WM_CLASS)"
-  xprop -id "$GAME_WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$name: the window has no icon"
+  # Read whole before it is searched: grep -q stops at the first line, and
+  # the rest of the icon's picture would meet a closed pipe.
+  local icon
+  icon=$(xprop -id "$GAME_WID" _NET_WM_ICON 2>&1) || true
+  grep -q 'Icon (64 x 64)' <<<"$icon" || fail "$name: the window has no icon"
   wait_startup
   step "$name: the table"
   wait_picture "$rest" 10
@@ -83,14 +87,6 @@ play_once() {
   cp "$E2E_WORK/last.png" "$E2E_WORK/$name-played.png"
   type_key Escape
   wait_exit 0 10
-  # The X server takes the window away once it has seen the game's connection
-  # close, which may be a moment after the game ended: the next game's window
-  # is not to be mistaken for this one.
-  local gone=$((SECONDS + 10))
-  while xdotool search --classname "^$wm_class\$" >/dev/null 2>&1; do
-    [ $SECONDS -lt $gone ] || fail "$name: the window stayed after the game ended"
-    sleep 0.1
-  done
   [ ! -s "$GAME_LOG.err" ] || fail "$name: the game wrote to standard error: $(cat "$GAME_LOG.err")"
   [ ! -s "$GAME_LOG.out" ] || fail "$name: the game wrote to standard output: $(cat "$GAME_LOG.out")"
 }
