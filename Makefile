@@ -7,8 +7,9 @@
 #               program under Wine
 JOBS ?= $(shell nproc)
 # Tests at once: most of them wait (on a window, a browser, Wine, the game's
-# real seconds) rather than work, so twice the cores and four more.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 + 4 )))
+# real seconds) rather than work, so four more than the cores; not many more,
+# since some of them time notes and frames.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 4 )))
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
 # "web", "play" and "windows". Dependencies built from source (FreeType's
 # source package; SDL2 and libpng for Windows) are shared by them in
