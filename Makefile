@@ -6,6 +6,10 @@
 #               the browser build, on the Debian package and on the Windows
 #               program under Wine
 JOBS ?= $(shell nproc)
+# Tests at once: most of them wait (on a window, a browser, Wine, the game's
+# real seconds) rather than work, so four more than the cores; not many more,
+# since some of them time notes and frames.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 4 )))
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
 # "web", "play" and "windows". Dependencies built from source (FreeType's
 # source package; SDL2 and libpng for Windows) are shared by them in
@@ -17,7 +21,8 @@ WEB_BUILD = build-web
 # installed game, so its jackpot is the player's, in ~/.local/share/quorva,
 # which no clean removes.
 PLAY_BUILD = build-play
-# The Debian package and its test's folders.
+# The Debian package of `make deb` (the package suite makes its own, in
+# the ordinary build).
 DEB_BUILD = build-deb
 # The Debian architecture of `make deb`: another than the machine's (arm64)
 # cross-builds the package.
@@ -100,31 +105,31 @@ build-windows: deps-windows
 windows: build-windows
 	@TZ=UTC0 cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake
 
+# Each suite alone, through its CTest preset: the ordinary build's, the
+# sanitizer build's with the fuzzers, the browser build's in headless
+# Chromium, the Debian package's, and the Windows program's under Wine.
 test-plain: deps build
-	ctest --preset default -j $(JOBS)
+	ctest --preset plain -j $(TEST_JOBS)
 
 test-sanitize: build-sanitize
-	ctest --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(TEST_JOBS)
 
-# The browser build played in headless Chromium, held against the headless
-# game's pictures.
 test-web: deps web build
-	@scripts/web-test.sh $(WEB_BUILD) $(BUILD)
+	ctest --preset web -j $(TEST_JOBS)
 
-# The package built without its own tests (the ordinary build ran them),
-# checked with lintian, and its game run as the menu runs it, in a private
-# root.
+# The package is built without its own tests (the ordinary build's suite runs
+# them), checked with lintian, and its game run as the menu runs it, in a
+# private root.
 test-deb: deps build
-	@tests/package/check.sh "$$(scripts/build-deb.sh $(DEB_BUILD) nocheck)" $(BUILD)
+	ctest --preset package -j $(TEST_JOBS)
 
-# The Windows program under Wine, held against the Linux build's game and
-# pictures.
 test-windows: deps build-windows build
-	@scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
+	ctest --preset windows -j $(TEST_JOBS)
 
-# All five suites, whatever each gives, and one line of their results last.
+# All five suites at once: the ordinary build's ctest runs the other build
+# folders' tests too, and ends with its summary by label, one line a suite.
 test: deps build build-sanitize web build-windows
-	@scripts/test-all.sh $(JOBS) $(BUILD) $(WEB_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
+	ctest --preset default -j $(TEST_JOBS)
 
 # A release: the Debian package (and arm64's), the Windows zip and the browser site as a
 # tarball, in $(DIST) with their SHA256SUMS.

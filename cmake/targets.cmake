@@ -13,8 +13,10 @@ target_compile_options(quorva_warnings INTERFACE
 
 add_library(quorva_instrument INTERFACE)
 if(QUORVA_SANITIZE)
+  # -O1, as the sanitizers' own advice has it: several times faster than none
+  # (the icon tool's run took three minutes), every check still made.
   target_compile_options(quorva_instrument INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quorva_instrument INTERFACE -fsanitize=address,undefined)
 endif()
 if(QUORVA_FUZZ)

@@ -12,8 +12,8 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 if [ ${#only[@]} -eq 1 ]; then exec bash "$here/debian-source.sh" --sources-only freetype "$1"; fi
-# The machine's own architecture: with a cross architecture's libfreetype6
-# installed too, the bare name would list both.
+# The machine's own architecture: with another's library installed beside it
+# (multiarch), the package name alone gives both versions run together.
 version=$(dpkg-query -W -f='${Version}' "libfreetype6:$(dpkg --print-architecture)" 2>/dev/null || true)
 if [ -z "$version" ]; then
   echo "freetype-source: libfreetype6 is not installed, so there is no version to match" >&2

@@ -45,12 +45,12 @@ if(QUORVA_SDL)
     endif()
     set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${script_name}.sh)
     if(screen STREQUAL "none")
-      add_test(NAME e2e_${name} COMMAND bash ${script} ${arguments})
+      add_test(NAME ${QUORVA_TEST_PREFIX}e2e_${name} COMMAND bash ${script} ${arguments})
     else()
-      add_test(NAME e2e_${name}
+      add_test(NAME ${QUORVA_TEST_PREFIX}e2e_${name}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xrun.sh ${screen} ${script} ${arguments})
     endif()
-    set_tests_properties(e2e_${name} PROPERTIES
+    set_tests_properties(${QUORVA_TEST_PREFIX}e2e_${name} PROPERTIES
       LABELS e2e
       TIMEOUT ${seconds}
       ENVIRONMENT "QUORVA=$<TARGET_FILE:quorva>;QUORVA_SNAP=$<TARGET_FILE:quorva_snap>;QUORVA_PNGCMP=$<TARGET_FILE:quorva_pngcmp>;QUORVA_WMCLOSE=$<TARGET_FILE:quorva_wmclose>;QUORVA_WM=$<TARGET_FILE:quorva_wm>;QUORVA_TONES=$<TARGET_FILE:quorva_tones>;QUORVA_DATA=${e2e_data_dir};E2E_WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e/${name};SDL_AUDIODRIVER=dummy")
@@ -67,7 +67,7 @@ if(QUORVA_SDL)
   quorva_e2e(play 800x600 150)
   # The same round on a screen of 16 bits a pixel.
   quorva_e2e(play_16bit 800x600x16 150 play)
-  set_property(TEST e2e_play_16bit APPEND PROPERTY ENVIRONMENT WANT_DEPTH=16)
+  set_property(TEST ${QUORVA_TEST_PREFIX}e2e_play_16bit APPEND PROPERTY ENVIRONMENT WANT_DEPTH=16)
   quorva_e2e(notes 800x600 60)
   quorva_e2e(keys 800x600 90)
   quorva_e2e(no_display none 60)
@@ -78,5 +78,5 @@ if(QUORVA_SDL)
   quorva_e2e(record_keys 800x600 90)
   quorva_e2e(pointer_keys 800x600 120)
   quorva_e2e(pad 800x600 120)
-  set_property(TEST e2e_pad APPEND PROPERTY ENVIRONMENT QUORVA_PAD=$<TARGET_FILE:quorva_pad>)
+  set_property(TEST ${QUORVA_TEST_PREFIX}e2e_pad APPEND PROPERTY ENVIRONMENT QUORVA_PAD=$<TARGET_FILE:quorva_pad>)
 endif()

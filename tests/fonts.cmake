@@ -12,13 +12,15 @@ target_compile_definitions(test_fonts_draw PRIVATE QUORVA_WINE_FONTS="/usr/share
 # mkfon makes from the system's X11 fonts.
 set(fonts_out ${CMAKE_CURRENT_BINARY_DIR}/fonts-reproduced)
 file(MAKE_DIRECTORY ${fonts_out})
-add_test(NAME fonts_make
+add_test(NAME ${QUORVA_TEST_PREFIX}fonts_make
   COMMAND mkfon --fon ${fonts_out}/quorva.fon --report-font ${fonts_out}/report_font.cpp)
-set_tests_properties(fonts_make PROPERTIES FIXTURES_SETUP fonts_reproduced)
-add_test(NAME fonts_reproducible_quorva.fon
+set_tests_properties(${QUORVA_TEST_PREFIX}fonts_make PROPERTIES
+  FIXTURES_SETUP ${QUORVA_TEST_PREFIX}fonts_reproduced)
+add_test(NAME ${QUORVA_TEST_PREFIX}fonts_reproducible_quorva.fon
   COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/quorva.fon ${CMAKE_SOURCE_DIR}/data/quorva.fon)
-add_test(NAME fonts_reproducible_report_font.cpp
+add_test(NAME ${QUORVA_TEST_PREFIX}fonts_reproducible_report_font.cpp
   COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/report_font.cpp
           ${CMAKE_SOURCE_DIR}/platform/report_font.cpp)
-set_tests_properties(fonts_reproducible_quorva.fon fonts_reproducible_report_font.cpp
-  PROPERTIES FIXTURES_REQUIRED fonts_reproduced)
+set_tests_properties(${QUORVA_TEST_PREFIX}fonts_reproducible_quorva.fon
+  ${QUORVA_TEST_PREFIX}fonts_reproducible_report_font.cpp
+  PROPERTIES FIXTURES_REQUIRED ${QUORVA_TEST_PREFIX}fonts_reproduced)

@@ -10,10 +10,9 @@
 //   quorva.ico                         the Windows program's icon: the 16, 24,
 //                                      32, 48, 64, 128 and 256 pixel images
 //
-//   mkicon OUT_DIR [--window-icon FILE]
+//   mkicon OUT_DIR
 //
-// --window-icon also writes the 64-pixel icon as a C++ source, the pixels
-// the window shows as its icon (the same as quorva-64.png).
+// The window shows quorva-64.png as its icon (built into the program).
 //
 // In the ICO the images up to 128 pixels are 32-bit bitmaps (colour and
 // alpha, with the 1-bit mask beside them): every part of Windows draws those,
@@ -288,34 +287,11 @@ std::string Svg(const std::vector<Shape>& shapes) {
   return out + "</svg>\n";
 }
 
-// The window's icon: RGBA bytes, row by row.
-std::string WindowIconSource(const std::vector<std::uint8_t>& rgba, int size) {
-  std::string out =
-      "// The game's icon at " + std::to_string(size) + " x " + std::to_string(size) +
-      " pixels, RGBA row by row, for the window.\n"
-      "// Made by tools/mkicon (the same pixels as data/icons/quorva-" + std::to_string(size) +
-      ".png); do not edit.\n"
-      "#include \"platform/sdl/window_icon.h\"\n\n"
-      "namespace platform::sdl {\n\n"
-      "const unsigned char kWindowIcon[" + std::to_string(rgba.size()) + "] = {\n";
-  for (std::size_t i = 0; i < rgba.size(); i += 16) {
-    out += "   ";
-    for (std::size_t j = i; j < i + 16 && j < rgba.size(); ++j) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, " 0x%02X,", rgba[j]);
-      out += byte;
-    }
-    out += "\n";
-  }
-  return out + "};\n\n}  // namespace platform::sdl\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool withSource = argc == 4 && std::string(argv[2]) == "--window-icon";
-  if (argc != 2 && !withSource) {
-    std::fprintf(stderr, "usage: mkicon OUT_DIR [--window-icon FILE]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mkicon OUT_DIR\n");
     return 2;
   }
   const fs::path out = argv[1];
@@ -354,15 +330,6 @@ int main(int argc, char** argv) {
   if (!svg.flush()) {
     std::fprintf(stderr, "mkicon: cannot write %s\n", (out / "quorva.svg").string().c_str());
     return 1;
-  }
-  if (withSource) {
-    constexpr int kWindowSize = 64;
-    std::ofstream source(argv[3], std::ios::binary);
-    source << WindowIconSource(Render(icon, kWindowSize), kWindowSize);
-    if (!source.flush()) {
-      std::fprintf(stderr, "mkicon: cannot write %s\n", argv[3]);
-      return 1;
-    }
   }
   return 0;
 }

@@ -1,9 +1,13 @@
-// The game's icon for the window: 64 x 64 pixels, RGBA row by row.
+// The game's icon for the window: data/icons/quorva-64.png, built into the
+// program by the build (cmake/embed.cmake), so the window has its icon
+// wherever the program runs, data folder or none.
 #pragma once
+
+#include <cstddef>
 
 namespace platform::sdl {
 
-inline constexpr int kWindowIconSize = 64;
-extern const unsigned char kWindowIcon[kWindowIconSize * kWindowIconSize * 4];
+extern const unsigned char kWindowIconPng[];
+extern const std::size_t kWindowIconPngSize;
 
 }  // namespace platform::sdl

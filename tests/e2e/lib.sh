@@ -217,12 +217,15 @@ geometry() {
   PICTURE_Y=$(((HEIGHT - 480 * SCALE) / 2))
 }
 
-# wait_size WIDTH HEIGHT: waits up to 3 s for the window to take that size.
+# wait_size WIDTH HEIGHT: waits up to 15 s for the window to take that size
+# (on a busy machine a window manager, or Wine, may take seconds to carry out
+# a switch).
 wait_size() {
-  local _
-  for _ in $(seq 30); do
+  local deadline=$((SECONDS + 15))
+  while :; do
     geometry
     [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
+    [ $SECONDS -lt $deadline ] || break
     sleep 0.1
   done
   fail "the window is ${WIDTH}x${HEIGHT}, not $1x$2"

@@ -63,7 +63,11 @@ play_once() {
   geometry
   xprop -id "$GAME_WID" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ||
     fail "$name: the window's class is $(xprop -id "$GAME_WID" WM_CLASS)"
-  xprop -id "$GAME_WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$name: the window has no icon"
+  # Read whole before it is searched: grep -q stops at the first line, and
+  # the rest of the icon's picture would meet a closed pipe.
+  local icon
+  icon=$(xprop -id "$GAME_WID" _NET_WM_ICON 2>&1) || true
+  grep -q 'Icon (64 x 64)' <<<"$icon" || fail "$name: the window has no icon"
   wait_startup
   step "$name: the table"
   wait_picture "$rest" 10

@@ -1,7 +1,7 @@
 # Shared by the Windows tests: the window tests' library (tests/e2e/lib.sh,
 # and with it the table of press points, tests/press_points.csv) with the game being
 # quorva.exe under Wine, in the X server the case runs in
-# (scripts/windows-test.sh gives every case its own server and its own Wine
+# (tests/windows/run.sh gives every case its own server and its own Wine
 # prefix, so one case's Wine never draws on another's display).
 #
 # Beside the window tests' settings the runner hands over:
@@ -35,9 +35,16 @@ end_test() {
 }
 
 # focus: the game's window gets the keyboard, as a click on its title would
-# give it; Wine takes a moment more to hand its focus on.
+# give it: until the X server's focus is on it (on a busy machine Wine may
+# take seconds to take it), then a moment more for Wine to hand it on.
 focus() {
-  xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while :; do
+    xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" != "$GAME_WID" ] || break
+    [ $SECONDS -lt $deadline ] || fail "the game's window does not take the keyboard"
+    sleep 0.2
+  done
   sleep 0.3
 }
 

@@ -1,0 +1,103 @@
+// The page's bar of keys (the picture, the sound off, hurry, fullscreen, the
+// end), and its processor use at rest.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { describe, test } from "node:test";
+import {
+  useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
+  newPage, out, press, profile, rest, startGame, waitFor,
+} from "./lib.mjs";
+
+useBrowser();
+
+describe("the page's bar and its rest", () => {
+  test("the bar: the picture, the sound off and kept so, hurry, the end", async () => {
+    const { page } = await newPage(() => {
+      window.notesStarted = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
+    }, HITS_TIME_OF_DAY);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await startGame(page);
+    assert.ok(await page.evaluate(() => window.notesStarted) > 0, "the start-up notes sound");
+
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click("#shot")]);
+    const shot = path.join(out, "download-bar.png");
+    await download.saveAs(shot);
+    assert.equal(differs(await canvasPng(page, "bar-shot"), shot), 0, "the picture is the canvas");
+
+    // Fullscreen by the bar and out again by F11, the table still at rest.
+    await page.click("#full");
+    await waitFor(page, "fullscreen", () => document.fullscreenElement === document.documentElement);
+    await page.keyboard.press("F11");
+    await waitFor(page, "out of fullscreen", () => document.fullscreenElement === null);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+
+    await page.click("#sound");
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false");
+    await page.reload();
+    assert.equal(await page.getAttribute("#sound", "aria-pressed"), "false", "still off after a reload");
+    const t0 = Date.now();
+    await startGame(page);
+    const startUp = (Date.now() - t0) / 1000;
+    assert.equal(await page.evaluate(() => window.notesStarted), 0, "no note with the sound off");
+    assert.ok(startUp > 8, `the silent start-up notes kept their time (${startUp} s)`);
+
+    // The same play twice (the time of day is held, so the same draw, with
+    // two hits and their four pauses), the second hurried: it ends seconds
+    // sooner.
+    await press(page, CARD1_QUICK);
+    await rest(page, 2);
+    const play = async hurry => {
+      const rests = await page.evaluate(() => window.quorva.rests);
+      const t = Date.now();
+      await press(page, PLAY_BUTTON);
+      if (hurry) {
+        await page.waitForTimeout(300);
+        await page.click("#hurry");
+      }
+      await rest(page, rests + 1);
+      return (Date.now() - t) / 1000;
+    };
+    const plain = await play(false), hurried = await play(true);
+    assert.ok(hurried < plain - 2, `a hurried play took ${hurried} s, a plain one ${plain} s`);
+
+    await page.click("#end");
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.quorva.status), 0);
+    await page.close();
+  });
+
+  // --- at rest ---------------------------------------------------------------
+
+  test("at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
+    const seconds = 8;
+    const blank = await browser.newPage();
+    await blank.goto("data:text/html,<!doctype html><body style='margin:0;background:#000'>" +
+                     "<canvas width=640 height=480></canvas>");
+    await blank.waitForTimeout(1000);
+    const b = await measure(profile, seconds);
+    await blank.close();
+    const { page } = await newPage();
+    await startGame(page);
+    await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
+    await page.waitForTimeout(1000);
+    const g = await measure(profile, seconds);
+    assert.equal(await page.evaluate(() => window.quorva.state), "resting");
+    const fig = k => `${(k?.cpu ?? 0).toFixed(2)}% of a core, ${(k?.wakeups ?? 0).toFixed(0)} wakeups a second`;
+    const line = `page ${fig(g.renderer)} (audio service ${fig(g.audio)}), ` +
+                 `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s`;
+    console.log(`idle: ${line}`);
+    fs.writeFileSync(path.join(out, "idle-page.txt"), line);
+    // One tick of the process clock is 0.125% of a core over 8 s, and the
+    // browser's other renderers wake now and then: the bounds allow a few.
+    // An audio stream left open costs the renderer about 1% and 190 wakeups
+    // a second, and the audio service 2% and 120.
+    assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && g.renderer.wakeups <= 2 * b.renderer.wakeups + 30,
+              `the resting page: ${line}`);
+    assert.ok((g.audio?.cpu ?? 0) <= 0.4 && (g.audio?.wakeups ?? 0) <= 20, `the audio at rest: ${line}`);
+    await page.close();
+  });
+});
