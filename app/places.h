@@ -1,8 +1,12 @@
 // Where the game finds its data files and keeps its own: in a folder that
 // holds any of its data files (a panel file, a *.fon font file), that
 // folder, as always; anywhere else, as an installed game, the installed data
-// folder and a save folder of the player's. And, below an error report, the one line that tells a player
-// what to do about it.
+// folder and a save folder of the player's. And, below an error report, the
+// one line that tells a player what to do about it.
+//
+// What every system shares is app/places.cpp; where a system keeps the
+// installed game's files (ChoosePlaces, MakeSaveFolder, kPathSeparator) is
+// its own file: app/posix/places.cpp, app/windows/places.cpp.
 #pragma once
 
 #include <functional>
@@ -28,6 +32,19 @@ using Environment = std::function<const char*(const char*)>;
 // Pictures folder that ~/.config/user-dirs.dirs names (when it is there),
 // else in the home folder.
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);
+
+// Each system's own (app/posix/places.cpp, app/windows/places.cpp):
+// The system's separator of a path's folders, as a player reads paths.
+extern const char kPathSeparator;
+// Makes the folder and every folder missing above it, each the player's
+// alone; false, with the system's reason in why, when one cannot be made.
+bool MakeFolders(const std::string& path, std::string& why);
+// Whether the path names a folder.
+bool IsFolder(const std::string& path);
+
+// Shared by every system (app/places.cpp):
+// The folder's path with the name below it (the name alone for "").
+std::string JoinPath(const std::string& folder, std::string_view name);
 
 // Whether the folder holds any of the game's data files: a panel file, or a
 // font file (the game takes the first *.fon it finds).

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "present/file_names.h"  // kJackpotFile
+
 namespace quorva {
 
 // An amount of money in units of 1/10000. Addition and subtraction are exact;
@@ -42,7 +44,5 @@ const char* SaveJackpotQuietly();
 // Money as the file's eight bytes, little-endian two's complement, and back.
 void EncodeMoney(Money amount, std::uint8_t (&bytes)[8]);
 Money DecodeMoney(const std::uint8_t (&bytes)[8]);
-
-inline constexpr const char* kJackpotFile = "jackpot.odf";
 
 }  // namespace quorva

@@ -86,11 +86,9 @@ FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name)
   return Table().firstMatch(path.empty() ? "." : path.c_str(), pattern, name);
 }
 
-FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp) {
-  return Table().stamp(FilePath(folder, name).c_str(), stamp);
+FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity) {
+  return Table().identify(FilePath(folder, name).c_str(), identity);
 }
-
-bool ChangedSince(const FileStamp& stamp) { return Table().changed(stamp); }
 
 FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();

@@ -67,7 +67,13 @@
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
 //                     are platform/posix (kPosixFiles,
-//                     kPosixClassicLockFiles).
+//                     kPosixClassicLockFiles), Windows' platform/windows.
+//                     The desktop's locks belong to the open file (Linux's
+//                     F_OFD_SETLK); a system without them (macOS, the BSDs)
+//                     takes flock and an in-process registry of the ranges
+//                     each open file holds, as the Windows table keeps.
+//                     Every table is held to one contract of cases
+//                     (tests/files_contract).
 //
 // The file calls (Files). Each returns FileError::kNone or the failure; a
 // call interrupted by a signal is retried inside it, for up to the lock's
@@ -118,15 +124,15 @@
 //   firstMatch(folder, pattern, name)
 //                     The first ordinary file of the folder, in the folder's
 //                     own order, whose name matches the pattern (see
-//                     MatchesPattern); kFileNotFound when none does.
-//   stamp(path, stamp)
-//                     What tells the file as it is now, and its folder, from
-//                     any later state (place, size, times); may start
-//                     watching the folder.
-//   changed(stamp)    Whether the file or its folder may have changed since
-//                     the stamp was taken. Cheap while a watch of the folder
-//                     reports nothing; safe across a fork (a child watches
-//                     afresh and never takes its parent's news).
+//                     MatchesPattern); kFileNotFound when none does,
+//                     kPathNotFound when the folder is missing.
+//   identify(path, identity)
+//                     What tells the ordinary file that the path names now
+//                     (a link followed to its target) from its later states:
+//                     its volume and its number there, its length and the
+//                     time of its last write. kNotOrdinary for a folder, a
+//                     pipe or a device. A reader that finds the identity as
+//                     it was may keep what it read (the fonts do).
 //
 // Only the platform's own sources and the program's shell name a backend;
 // the game and present/ call the free functions of this header alone.
@@ -246,12 +252,11 @@ struct File {
   std::intptr_t handle = -1;
   bool IsOpen() const { return handle != -1; }
 };
-// What tells a file as it was when it was read from the same file changed
-// since: the backend's own words (place, size, times), compared whole.
-struct FileStamp {
-  std::string path;
-  std::uint64_t words[12] = {};
-  bool operator==(const FileStamp&) const = default;
+// What tells a file from its later states, in the backend's own units: the
+// volume it lies on and its number there, its length, its last write's time.
+struct FileIdentity {
+  std::uint64_t volume = 0, number = 0, size = 0, written = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // The file calls of the game; see the porting table for what each does. They
@@ -270,8 +275,7 @@ FileError CloseFile(File& file);
 FileError HoldFolder(Folder folder, File& held);
 FileError RemoveFile(Folder folder, std::string_view name);
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
-FileError StampFile(Folder folder, std::string_view name, FileStamp& stamp);
-bool ChangedSince(const FileStamp& stamp);
+FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity);
 // A whole ordinary file, read through the calls above.
 FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::uint8_t>& bytes);
 // Whether a name matches a pattern of the font search: '*' any run of
@@ -372,8 +376,7 @@ struct Files {
   FileError (*holdFolder)(const char* folder, File& held);
   FileError (*remove)(const char* path);
   FileError (*firstMatch)(const char* folder, std::string_view pattern, std::string& name);
-  FileError (*stamp)(const char* path, FileStamp& stamp);
-  bool (*changed)(const FileStamp& stamp);
+  FileError (*identify)(const char* path, FileIdentity& identity);
 };
 
 // A backend's calls; see the porting table at the top of this file.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "present/fontb.h"
 
 namespace present {
@@ -12,9 +13,16 @@ namespace present {
 namespace {
 
 // The fonts of the file last read, kept while that file stays as it was.
+// The rule for looking again: every text searches the data folder for its
+// font file and asks the file system who that file is now; the file is read
+// again when the name found or the file's identity (its volume and number,
+// its length, its last write) differs from the one read last. Nothing of the
+// check outlives the question, so a child of the game checks as its parent
+// does, and a link is judged by the file it leads to.
 struct Cache {
   bool loaded = false;
-  platform::FileStamp stamp;
+  std::string name;
+  platform::FileIdentity identity;
   fontb::FontList fonts;
 };
 
@@ -25,24 +33,25 @@ Cache& TheCache() {
 
 // The font list as the font file of the data folder gives it now: the first
 // ordinary file, in the folder's order, whose name ends in ".fon" in any
-// case. The folder is searched again only when it may have changed.
+// case.
 const fontb::FontList& CurrentFonts() {
   Cache& cache = TheCache();
-  if (cache.loaded && !platform::ChangedSince(cache.stamp)) return cache.fonts;
   std::string name;
-  platform::FileStamp stamp;
+  platform::FileIdentity identity;
+  // Asked before the file is read, so that a change while it is read is seen
+  // at the next text.
   const bool found =
-      platform::FirstMatch(platform::Folder::kData, "*.fon", name) == platform::FileError::kNone &&
-      platform::StampFile(platform::Folder::kData, name, stamp) == platform::FileError::kNone;
-  if (!found || !cache.loaded || !(stamp == cache.stamp)) {
-    cache.loaded = false;
-    cache.fonts.Reset();
-    // MendFontFileOwnName: the file is opened by the name it was found under;
-    // upper-casing the name first would fail on a case-sensitive file system.
-    if (found && cache.fonts.AddFontFile(name) > 0) {
-      cache.loaded = true;
-      cache.stamp = stamp;
-    }
+      platform::FirstMatch(platform::Folder::kData, quorva::kFontPattern, name) == platform::FileError::kNone &&
+      platform::IdentifyFile(platform::Folder::kData, name, identity) == platform::FileError::kNone;
+  if (found && cache.loaded && name == cache.name && identity == cache.identity) return cache.fonts;
+  cache.loaded = false;
+  cache.fonts.Reset();
+  // MendFontFileOwnName: the file is opened by the name it was found under;
+  // upper-casing the name first would fail on a case-sensitive file system.
+  if (found && cache.fonts.AddFontFile(name) > 0) {
+    cache.loaded = true;
+    cache.name = name;
+    cache.identity = identity;
   }
   return cache.fonts;
 }

@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kModule = "ternscrn";
 
-using Panel = panel::Place;
-constexpr const Panel (&kPanels)[3] = panel::kPlaces;
+using Panel = panel::Panel;
+constexpr const Panel (&kPanels)[3] = panel::kPanels;
 
 [[noreturn]] void Fail(const char* error) { platform::Fatal(error, kModule); }
 

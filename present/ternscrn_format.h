@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "present/file_names.h"
+
 namespace present::panel {
 
 inline constexpr std::size_t kHeaderBytes = 7;
@@ -27,14 +29,14 @@ inline constexpr std::size_t kImageHeadBytes = 4;  // w and hgt
 
 // The three panels and where the game shows them, side by side from the
 // left; each reaches to the next one's column, the last to the screen's edge.
-struct Place {
+struct Panel {
   const char* file;
   int x, y;
 };
-inline constexpr Place kPlaces[3] = {
-    {"tern.scr", 1, 1},
-    {"ternone.scr", 249, 1},
-    {"terntwo.scr", 494, 1},
+inline constexpr Panel kPanels[3] = {
+    {quorva::kPanelFiles[0], 1, 1},
+    {quorva::kPanelFiles[1], 249, 1},
+    {quorva::kPanelFiles[2], 494, 1},
 };
 
 enum class Status { kOk, kBadFileMode };

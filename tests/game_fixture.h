@@ -18,7 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
-#include "tests/places.h"
+#include "tests/press_points.h"
 #include "tests/temp_folder.h"
 
 namespace quorva_test {
@@ -44,9 +44,9 @@ inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A left press at a place of tests/places.csv, scripted for that time.
-inline void ScriptPressAt(std::string_view place, double time) {
-  const Place p = At(place);
+// A left press at a press point of tests/press_points.csv, scripted for that time.
+inline void ScriptPressAt(std::string_view point, double time) {
+  const PressPoint p = At(point);
   platform::headless::ScriptPress(p.x, p.y, time);
 }
 
@@ -85,9 +85,9 @@ class GameTest : public ::testing::Test {
     platform::headless::ScriptPress(x, y, platform::headless::Now());
     return quorva::MainLoopTurn();
   }
-  // A left press at a place of tests/places.csv.
-  bool Press(std::string_view place) {
-    const Place p = At(place);
+  // A left press at a press point of tests/press_points.csv.
+  bool Press(std::string_view point) {
+    const PressPoint p = At(point);
     return Press(p.x, p.y);
   }
 

@@ -331,11 +331,11 @@ TEST_F(FontText, AChangedFileIsReadAgain) {
   EXPECT_EQ(ended.module, "pfnts");
 }
 
-// A child of the game checks the font file on its own: it takes none of the
-// news of the folder that the parent waits for, and sees its own change.
+// A child of the game checks the font file on its own and sees its own
+// change; the parent, holding the fonts it read before, sees it after.
 TEST_F(FontText, TheFontCheckHoldsAcrossAFork) {
   Write("game.fon", NumberedFonts(3));
-  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read, the folder watched
+  EXPECT_EQ(DrawnHeight(3), 8);  // the fonts read and kept
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "present/file_names.h"
 #include "temp_folder.h"
 
 namespace {
@@ -140,8 +141,9 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
   quorva_test::TempFolder folder;
   const fs::path data = folder.path() / "data";
   fs::create_directories(data);
-  for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
-    fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
+  const std::vector<std::string> dataFiles = {quorva::kFontFile, quorva::kPanelFiles[0], quorva::kPanelFiles[1],
+                                               quorva::kPanelFiles[2]};
+  for (const std::string& name : dataFiles) fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
   const std::string current = (folder.path() / "home").string();
   const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p"};
   const app::Places here{false, data.string(), "", "", ""};
@@ -170,7 +172,7 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
       {"panels that read well", nullptr, &installed, "Out of memory", "ternscrn", {}},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+    for (const std::string& name : dataFiles)
       fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name,
                     fs::copy_options::overwrite_existing);
     if (c.spoil) c.spoil(data);

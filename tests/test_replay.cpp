@@ -109,7 +109,7 @@ class Replay : public GameTest {
   static void Script() {
     const double t = kStartTime;
     const struct {
-      Place at;
+      PressPoint at;
       double time;
     } presses[] = {{At("card1_quick"), 30}, {At("card1_spot13"), 60}, {At("card2_on"), 90},
                    {At("play_button"), 120}, {At("card2_quick"), 150}, {At("card1_quick"), 180},

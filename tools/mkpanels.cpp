@@ -53,7 +53,7 @@ namespace layout = quorva::layout;
 using layout::captionFont;
 using layout::jackpotFont;
 using layout::messageFont;
-constexpr const char* kFontFile = "quorva.fon";
+using quorva::kFontFile;
 
 // --- measuring text -----------------------------------------------------------
 
@@ -337,12 +337,12 @@ struct Cut {
   int x, w;
 };
 constexpr Cut CutAt(int i) {
-  const auto& places = present::panel::kPlaces;
-  const int end = i < 2 ? places[i + 1].x : platform::kScreenWidth;
-  return {places[i].file, places[i].x, end - places[i].x};
+  const auto& panels = present::panel::kPanels;
+  const int end = i < 2 ? panels[i + 1].x : platform::kScreenWidth;
+  return {panels[i].file, panels[i].x, end - panels[i].x};
 }
 constexpr Cut kCuts[3] = {CutAt(0), CutAt(1), CutAt(2)};
-constexpr int kTop = present::panel::kPlaces[0].y, kRows = platform::kScreenHeight - kTop;
+constexpr int kTop = present::panel::kPanels[0].y, kRows = platform::kScreenHeight - kTop;
 
 bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

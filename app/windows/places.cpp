@@ -4,8 +4,13 @@
 // write (Program Files, a read-only drive), it reads the data files beside
 // quorva.exe and keeps its jackpot in %APPDATA%\Quorva, its pictures in the
 // player's Pictures folder.
+//
+// Not SDL_GetPrefPath and SDL_GetBasePath: the first makes the save folder
+// at once, also for a game that plays in its own folder, and the Pictures
+// folder has no SDL call; the system's own calls keep them all alike.
 #include "app/places.h"
 #include "platform/windows/files.h"
+#include "present/file_names.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -18,16 +23,12 @@
 
 namespace app {
 
+const char kPathSeparator = '\\';
+
 namespace {
 
 using platform::windows::Utf8;
 using platform::windows::Wide;
-
-std::string Join(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
-}
 
 // The folder of quorva.exe.
 std::string ProgramFolder() {
@@ -52,21 +53,16 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
   return found;
 }
 
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Whether the game may keep its jackpot in the folder: its jackpot file
 // opens for writing, or, when there is none, a file can be made there (a
 // probe that is gone when closed).
 bool Writable(const std::string& folder) {
-  const std::wstring jackpot = Wide(Join(folder, "jackpot.odf"));
+  const std::wstring jackpot = Wide(JoinPath(folder, quorva::kJackpotFile));
   HANDLE h = CreateFileW(jackpot.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    const std::wstring probe = Wide(Join(folder, "quorva-probe.tmp"));
+    const std::wstring probe = Wide(JoinPath(folder, "quorva-probe.tmp"));
     h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   }
@@ -77,6 +73,11 @@ bool Writable(const std::string& folder) {
 
 }  // namespace
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
@@ -85,21 +86,17 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   places.data = installedData.empty() ? ProgramFolder() : installedData;
   const char* appData = env("APPDATA");
   std::string roaming = appData != nullptr && *appData != '\0' ? appData : KnownFolder(FOLDERID_RoamingAppData);
-  places.save = Join(roaming, "Quorva");
+  places.save = JoinPath(roaming, "Quorva");
   const std::string pictures = KnownFolder(FOLDERID_Pictures);
   places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : places.save;
   return places;
 }
 
-bool MakeSaveFolder(const std::string& path, std::string& why) {
+bool MakeFolders(const std::string& path, std::string& why) {
   // SHCreateDirectoryExW makes every missing folder above it too.
   const int made = SHCreateDirectoryExW(nullptr, Wide(path).c_str(), nullptr);
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
     why = path + ": cannot be made (error " + std::to_string(made) + ")";
-    return false;
-  }
-  if (!IsFolder(path)) {
-    why = path + ": not a folder";
     return false;
   }
   return true;

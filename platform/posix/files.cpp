@@ -1,6 +1,15 @@
 // The file calls of a POSIX system: open without blocking, reads and writes
-// at offsets, byte-range locks waited for briefly, the font search, and a
-// watch of the font file's folder (inotify on Linux).
+// at offsets, byte-range locks waited for briefly, the font search, and what
+// tells a file from its later states.
+//
+// Every call here is POSIX.1-2008 with flock beside it, but one: the
+// desktop's byte-range locks belong to the open file (F_OFD_SETLK), which
+// Linux has and the browser's C library names. A system without them (macOS,
+// the BSDs) keeps the same contract with flock on the whole file for the
+// data and the folder, and the classic record locks for the ranges with an
+// in-process registry of which open file holds which range, as the Windows
+// table keeps: a second open file of the game waits on the registry as on
+// another program, and a close lets go of its own ranges alone.
 #include "platform/posix/files.h"
 
 #include <dirent.h>
@@ -14,10 +23,8 @@
 #include <set>
 #include <thread>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#define QUORVA_INOTIFY 1
-#include <pthread.h>
-#include <sys/inotify.h>
+#ifndef F_OFD_SETLK
+#error "no locks of the open file here: give this system the registry of ranges described above"
 #endif
 
 namespace platform::posix {
@@ -287,142 +294,35 @@ FileError FirstMatch(const char* folder, std::string_view pattern, std::string& 
   return result;
 }
 
-// --- the stamp and the watch --------------------------------------------------
+// --- what tells a file from its later states ---------------------------------
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// The time of the last write in nanoseconds, from the field that the system
+// names it by: st_mtim (POSIX.1-2008, Linux and the BSDs), st_mtimespec
+// (macOS), or the whole seconds alone.
+template <typename Stat>
+std::uint64_t WrittenAt(const Stat& st) {
+  const auto nanoseconds = [](const auto& at) {
+    return static_cast<std::uint64_t>(at.tv_sec) * 1'000'000'000ull +
+           static_cast<std::uint64_t>(at.tv_nsec);
+  };
+  if constexpr (requires { st.st_mtim.tv_nsec; })
+    return nanoseconds(st.st_mtim);
+  else if constexpr (requires { st.st_mtimespec.tv_nsec; })
+    return nanoseconds(st.st_mtimespec);
+  else
+    return static_cast<std::uint64_t>(st.st_mtime) * 1'000'000'000ull;
 }
 
-// Place, size and both times of a file (or folder) into six words.
-void Words(const struct stat& st, std::uint64_t* words) {
-  words[0] = static_cast<std::uint64_t>(st.st_dev);
-  words[1] = static_cast<std::uint64_t>(st.st_ino);
-  words[2] = static_cast<std::uint64_t>(st.st_size);
-  words[3] = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000ull +
-             static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-  words[4] = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1'000'000'000ull +
-             static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
-  words[5] = 1;  // a stamp of something that was there
-}
-
-#ifdef QUORVA_INOTIFY
-// The folder's own report of its changes, so that a text costs no look at
-// the file system while nothing changes: a watch on the folder the file was
-// found in, for its entries, its files' contents and times, and itself moved
-// or removed. It is taken to be the same folder as long as it reports
-// nothing: the game never changes its folder, and a program that does is
-// seen to when the folder it left changes or goes.
-struct FolderWatch {
-  int fd = -1;
-  int folder = -1;
-  std::string path;     // the folder watched
-  bool broken = false;  // the system would not watch: stamp every time
-
-  static constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                           IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
-                                           IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-  // Empties the queue; true when anything was in it or the watch failed.
-  bool Drain() {
-    if (fd < 0) return true;
-    bool any = false;
-    alignas(struct inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        any = true;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return any;
-      Close();
-      broken = true;
-      return true;
-    }
-  }
-  // Watches the folder from now on; false when it cannot.
-  bool Start(const std::string& at) {
-    if (broken) return false;
-    if (fd < 0) {
-      fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      if (fd < 0) {
-        broken = true;
-        return false;
-      }
-    }
-    Drain();
-    const int now = inotify_add_watch(fd, at.c_str(), kEvents);
-    if (folder >= 0 && folder != now) inotify_rm_watch(fd, folder);
-    folder = now;
-    path = at;
-    return folder >= 0;
-  }
-  void Stop() {
-    if (fd >= 0 && folder >= 0) inotify_rm_watch(fd, folder);
-    folder = -1;
-  }
-  void Close() {
-    if (fd >= 0) close(fd);
-    fd = folder = -1;
-  }
-};
-
-FolderWatch& TheWatch() {
-  static FolderWatch watch;
-  static const bool registered = [] {
-    // A child would read the events the parent waits for: it watches anew.
-    pthread_atfork(nullptr, nullptr, [] { TheWatch().Close(); });
-    return true;
-  }();
-  (void)registered;
-  return watch;
-}
-
-// Whether the file's changes reach its folder's watch: true for an ordinary
-// file with one name; a link's target or a second name may change without a
-// word to the folder.
-bool ReportedByItsFolder(const char* path) {
+FileError Identify(const char* path, FileIdentity& identity) {
+  identity = FileIdentity{};
   struct stat st {};
-  return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
-#endif
-
-// The stamp of the file and its folder as they are now.
-FileError StampNow(const char* path, FileStamp& stamp) {
-  stamp = FileStamp{};
-  stamp.path = path;
-  struct stat folder {}, file {};
-  if (stat(FolderOf(stamp.path).c_str(), &folder) != 0) return Errno();
-  Words(folder, stamp.words);
-  if (stat(path, &file) != 0) return Errno();
-  if (!S_ISREG(file.st_mode)) return FileError::kNotOrdinary;
-  Words(file, stamp.words + 6);
+  if (Retried([&] { return stat(path, &st); }) == -1) return Errno();
+  if (!S_ISREG(st.st_mode)) return FileError::kNotOrdinary;
+  identity.volume = static_cast<std::uint64_t>(st.st_dev);
+  identity.number = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::uint64_t>(st.st_size);
+  identity.written = WrittenAt(st);
   return FileError::kNone;
-}
-
-FileError Stamp(const char* path, FileStamp& stamp) {
-#ifdef QUORVA_INOTIFY
-  // Watched before it is stamped, so that no change falls between the two.
-  FolderWatch& watch = TheWatch();
-  const bool watched = watch.Start(FolderOf(path));
-#endif
-  const FileError error = StampNow(path, stamp);
-#ifdef QUORVA_INOTIFY
-  // Only what the folder reports may be left to its watch.
-  if (watched && (error != FileError::kNone || !ReportedByItsFolder(path))) watch.Stop();
-#endif
-  return error;
-}
-
-bool Changed(const FileStamp& stamp) {
-#ifdef QUORVA_INOTIFY
-  FolderWatch& watch = TheWatch();
-  if (watch.folder >= 0 && watch.path == FolderOf(stamp.path) && !watch.Drain()) return false;
-#endif
-  FileStamp now;
-  return StampNow(stamp.path.c_str(), now) != FileError::kNone || !(now == stamp);
 }
 
 template <int kSetLock>
@@ -438,8 +338,7 @@ constexpr Files kTable = {
     .holdFolder = HoldFolder<kSetLock>,
     .remove = Remove,
     .firstMatch = FirstMatch,
-    .stamp = Stamp,
-    .changed = Changed,
+    .identify = Identify,
 };
 
 }  // namespace

@@ -6,11 +6,13 @@
 // are the page's own: the game never sees them.
 (() => {
   const W = 640, H = 480;
-  const DATA = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
+  // The data files and the input events' numbers, written in by the build
+  // (page.cmake) from the game's and the backend's headers.
+  const DATA = @DATA_FILES@;
   const STORE = "quorva:";  // prefix of the kept files' storage keys
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
-  const EV_KEY = 1, EV_MOVE = 2, EV_PRESS = 3, EV_CLOSE = 4;
+  const @EVENTS@;
   const KEY_ESCAPE = 27, KEY_HURRY = 32;  // any key but Escape cuts an action's pauses
   const BAR = 50;           // the bar's thickness in CSS pixels, its gap included
   const CRISP = 0.9;        // a whole scale is kept while it fills this much of the room

@@ -18,6 +18,7 @@
 
 #include "platform/core.h"
 #include "platform/posix/files.h"
+#include "platform/web/events.h"
 
 // All JavaScript below goes through Module.page, the page's side of the
 // backend.
@@ -56,8 +57,6 @@ namespace platform {
 
 namespace {
 
-enum EventKind { kKey = 1, kMove = 2, kPress = 3, kClose = 4 };
-
 // What the page queued since the last look, handed to core; true when any.
 bool TakeEvents() {
   constexpr int kRoom = 64;
@@ -68,10 +67,10 @@ bool TakeEvents() {
     for (int i = 0; i < n; ++i) {
       const int* e = events + 3 * i;
       switch (e[0]) {
-        case kKey: core::KeyDown(e[1]); break;
-        case kMove: core::MoveMouse(e[1], e[2]); break;
-        case kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
-        case kClose: core::Close(); break;
+        case web::kKey: core::KeyDown(e[1]); break;
+        case web::kMove: core::MoveMouse(e[1], e[2]); break;
+        case web::kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
+        case web::kClose: core::Close(); break;
         default: break;
       }
     }

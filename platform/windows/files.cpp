@@ -1,7 +1,7 @@
 // The file calls of Windows: files opened through the wide calls from UTF-8
 // names (in binary, never text), reads and writes at 64-bit offsets through
-// the handle, byte-range locks waited for briefly, the font search, and a
-// change notification of the font file's folder.
+// the handle, byte-range locks waited for briefly, the font search, and what
+// tells a file from its later states.
 #include "platform/windows/files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -291,108 +291,29 @@ FileError FirstMatch(const char* folder, std::string_view pattern, std::string& 
   return result;
 }
 
-// --- the stamp and the watch --------------------------------------------------
+// --- what tells a file from its later states ---------------------------------
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-// Place, size, times and links of a file (or folder) into six words; false
-// when it cannot be looked at.
-bool Words(const std::string& path, bool folder, std::uint64_t* words, FileError& error) {
+FileError Identify(const char* path, FileIdentity& identity) {
+  identity = FileIdentity{};
+  // Opened for no access at all, sharing everything, so that it disturbs no
+  // other program's use of the file; a link is followed to its target.
   const HANDLE h = CreateFileW(Wide(path).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = LastError();
-    return false;
-  }
+  if (h == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool ok = GetFileInformationByHandle(h, &info);
-  error = ok ? FileError::kNone : LastError();
+  const FileError error = ok ? FileError::kNone : LastError();
+  const bool ordinary = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
-  if (!ok) return false;
-  if (!folder && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = FileError::kNotOrdinary;
-    return false;
-  }
+  if (!ok) return error;
+  if (!ordinary || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FileError::kNotOrdinary;
   auto both = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-  words[0] = both(info.dwVolumeSerialNumber, info.nNumberOfLinks);
-  words[1] = both(info.nFileIndexHigh, info.nFileIndexLow);
-  words[2] = both(info.nFileSizeHigh, info.nFileSizeLow);
-  words[3] = both(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
-  words[4] = both(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime);
-  words[5] = both(info.dwFileAttributes, 1);  // 1: a stamp of something that was there
-  return true;
-}
-
-// The folder's own report of its changes, so that a text costs no look at
-// the file system while nothing changes: a change notification of the folder
-// the file was found in, for its names, sizes, times and attributes. A file
-// with more than one name may change under another folder: it is stamped
-// every time.
-struct FolderWatch {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  std::string path;
-
-  bool Start(const std::string& at) {
-    Stop();
-    handle = FindFirstChangeNotificationW(
-        Wide(at).c_str(), FALSE,
-        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
-            FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_CREATION);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    path = at;
-    return true;
-  }
-  // True when the folder may have changed since the last look; the watch
-  // goes on for the next.
-  bool Signalled() {
-    if (handle == INVALID_HANDLE_VALUE) return true;
-    if (WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) return false;
-    if (!FindNextChangeNotification(handle)) Stop();
-    return true;
-  }
-  void Stop() {
-    if (handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle);
-    handle = INVALID_HANDLE_VALUE;
-    path.clear();
-  }
-};
-
-FolderWatch& TheWatch() {
-  static FolderWatch watch;
-  return watch;
-}
-
-FileError StampNow(const char* path, FileStamp& stamp) {
-  stamp = FileStamp{};
-  stamp.path = path;
-  FileError error = FileError::kNone;
-  if (!Words(FolderOf(stamp.path), true, stamp.words, error)) return error;
-  if (!Words(stamp.path, false, stamp.words + 6, error)) return error;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.number = both(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.size = both(info.nFileSizeHigh, info.nFileSizeLow);
+  identity.written = both(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
   return FileError::kNone;
-}
-
-FileError Stamp(const char* path, FileStamp& stamp) {
-  // Watched before it is stamped, so that no change falls between the two.
-  FolderWatch& watch = TheWatch();
-  const bool watched = watch.Start(FolderOf(path));
-  const FileError error = StampNow(path, stamp);
-  const bool oneName = error == FileError::kNone && (stamp.words[6] & 0xffffffffu) == 1;
-  if (watched && !oneName) watch.Stop();
-  return error;
-}
-
-bool Changed(const FileStamp& stamp) {
-  FolderWatch& watch = TheWatch();
-  if (watch.handle != INVALID_HANDLE_VALUE && watch.path == FolderOf(stamp.path) &&
-      !watch.Signalled())
-    return false;
-  FileStamp now;
-  return StampNow(stamp.path.c_str(), now) != FileError::kNone || !(now == stamp);
 }
 
 }  // namespace
@@ -425,8 +346,7 @@ const Files kWindowsFiles = {
     .holdFolder = HoldFolder,
     .remove = Remove,
     .firstMatch = FirstMatch,
-    .stamp = Stamp,
-    .changed = Changed,
+    .identify = Identify,
 };
 
 }  // namespace platform::windows

@@ -10,8 +10,8 @@ namespace platform::windows {
 
 // Byte-range locks of LockFileEx (mandatory: a locked range cannot be read
 // or written through another handle), reads and writes at 64-bit offsets
-// through the handle, names in UTF-8 through the wide calls, and a change
-// notification of the font file's folder.
+// through the handle, names in UTF-8 through the wide calls, and a file's
+// identity from its volume, index, size and last write.
 extern const Files kWindowsFiles;
 
 // Names as the wide calls take them, from UTF-8, and back.

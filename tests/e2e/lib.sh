@@ -24,7 +24,7 @@ fi
 
 DATA_FILES=(quorva.fon tern.scr ternone.scr terntwo.scr)
 
-source "$(dirname "${BASH_SOURCE[0]}")/../places.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../press_points.sh"
 # Parts of the picture that the clock decides, as quorva_pngcmp boxes (X1 Y1
 # X2 Y2, in game pixels): the spots of cards 1 and 2 (a quick pick's picks),
 # the message band and the bank's and winnings' texts (a play's draw).

@@ -4,7 +4,8 @@
 // jackpot kept across a reload and when the page is left during a play; F12's
 // downloaded pictures;
 // storage that the browser refuses, and reports from deep in the game; the
-// page's processor use at rest.
+// page's processor use at rest; the browser's file table held to the file
+// tables' contract.
 //
 // Environment (scripts/web-test.sh sets it): QUORVA_SITE (the built site),
 // QUORVA_SERVE (scripts/serve.sh),
@@ -28,10 +29,10 @@ const { chromium } = require("playwright-core");
 const TIME_OF_DAY = 36020;
 // One where card 1's quick pick and the play's draw share two numbers.
 const HITS_TIME_OF_DAY = 36100;
-// Places to press, in game pixels, from the table the C++ and window tests
+// Points to press, in game pixels, from the table the C++ and window tests
 // read too.
-const PLACES = new Map(
-  fs.readFileSync(new URL("../places.csv", import.meta.url), "utf8")
+const PRESS_POINTS = new Map(
+  fs.readFileSync(new URL("../press_points.csv", import.meta.url), "utf8")
     .split("\n")
     .filter((line) => line && !line.startsWith("#"))
     .map((line) => {
@@ -39,12 +40,12 @@ const PLACES = new Map(
       return [name, [Number(x), Number(y)]];
     }),
 );
-function place(name) {
-  assert.ok(PLACES.has(name), `no place ${name} in tests/places.csv`);
-  return PLACES.get(name);
+function pressPoint(name) {
+  assert.ok(PRESS_POINTS.has(name), `no press point ${name} in tests/press_points.csv`);
+  return PRESS_POINTS.get(name);
 }
-const CARD1_QUICK = place("card1_quick");
-const PLAY_BUTTON = place("play_button");
+const CARD1_QUICK = pressPoint("card1_quick");
+const PLAY_BUTTON = pressPoint("play_button");
 const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
@@ -738,7 +739,7 @@ describe("the game in the browser", () => {
 // --- phones and a laptop ---------------------------------------------------------
 
 describe("on a phone, upright and on its side, and on a laptop", () => {
-  const SPOT7 = place("card1_spot7"), SPOT19 = place("card1_spot19");
+  const SPOT7 = pressPoint("card1_spot7"), SPOT19 = pressPoint("card1_spot19");
   let devices, expected;
   before(async () => {
     devices = await chromium.launch({ executablePath: findChromium(), headless: true, args: launchArgs });
@@ -798,7 +799,7 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
         const point = ([x, y], id) => ({ x: box2.x + (x + 0.5) * box2.width / 640,
                                          y: box2.y + (y + 0.5) * box2.height / 480, id });
         const cdp = await context.newCDPSession(page);
-        const band = point(place("message_band"), 0), spot13 = point(place("card1_spot13"), 1);
+        const band = point(pressPoint("message_band"), 0), spot13 = point(pressPoint("card1_spot13"), 1);
         await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band] });
         await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [band, spot13] });
         await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
@@ -817,4 +818,30 @@ describe("on a phone, upright and on its side, and on a laptop", () => {
       await context.close();
     });
   }
+});
+
+// The browser's file table held to the file tables' contract
+// (tests/files_contract, the same cases as on Linux and under Wine), in a
+// page of its own: the build's contract/ folder beside the site.
+describe("the browser's file table", () => {
+  test("holds the file tables' contract", async () => {
+    const dir = path.resolve(env.QUORVA_SITE, "..", "contract");
+    assert.ok(fs.existsSync(path.join(dir, "index.html")), `no contract page in ${dir}`);
+    const { proc, url } = await serve(dir);
+    const page = await browser.newPage();
+    try {
+      await page.goto(url);
+      await waitFor(page, "the contract's end", () => window.contract.status !== null, null, 60000);
+      const { lines, kept, status } = await page.evaluate(() => window.contract);
+      for (const line of lines) console.log(line);
+      assert.deepEqual(lines.filter(line => line.startsWith("FAIL")), []);
+      assert.match(lines.at(-1) ?? "", /contract: \d+ cases held, 0 failed/);
+      assert.equal(status, 0);
+      // The flushes of the save folder's files reached the page's storage.
+      assert.ok(kept.some(name => name.endsWith("/jackpot.odf")), `the storage kept ${kept.join(", ")}`);
+    } finally {
+      await page.close();
+      proc.kill();
+    }
+  });
 });

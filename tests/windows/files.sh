@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Windows' file calls, as the game's jackpot file and font search use them:
-# quorva_files_check (files_check.cpp) in a folder of its own.
+# The file tables' contract held against Windows' table, as the game's
+# jackpot file, font search and font cache use it: quorva_files_check
+# (tests/files_contract) in a folder of its own.
 source "$(dirname "$0")/lib.sh"
 : "${QUORVA_FILES_CHECK:?}"
 dir=$(folder files)
 rc=0
 wine "$QUORVA_FILES_CHECK" "$(winepath -w "$dir")" >"$E2E_WORK/check.out" 2>&1 || rc=$?
 cat "$E2E_WORK/check.out"
-[ "$rc" = 0 ] || fail "the file calls' check ended with status $rc"
-grep -q 'every check holds' "$E2E_WORK/check.out" || fail "the check did not finish"
+[ "$rc" = 0 ] || fail "the file table's contract ended with status $rc"
+grep -q 'contract: [0-9]* cases held, 0 failed' "$E2E_WORK/check.out" || fail "the contract did not finish"

@@ -1,5 +1,5 @@
 # Shared by the Windows tests: the window tests' library (tests/e2e/lib.sh,
-# and with it the table of places, tests/places.csv) with the game being
+# and with it the table of press points, tests/press_points.csv) with the game being
 # quorva.exe under Wine, in the X server the case runs in
 # (scripts/windows-test.sh gives every case its own server and its own Wine
 # prefix, so one case's Wine never draws on another's display).

@@ -1,0 +1,101 @@
+// Where the installed game keeps its files on a desktop of the freedesktop
+// rules (Linux and the BSDs): the data in the installed data folder, the
+// jackpot in $XDG_DATA_HOME/quorva, the pictures in the Pictures folder of
+// user-dirs.dirs.
+//
+// Not SDL_GetPrefPath: the shell chooses its folders without SDL too (the
+// headless game, the replay, a build without the window), it makes the save
+// folder only when it plays as the installed game, and it takes an empty or
+// relative XDG_DATA_HOME as unset, as the freedesktop rules say.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "app/places.h"
+
+namespace app {
+
+const char kPathSeparator = '/';
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string Home(const Environment& env) {
+  if (const char* home = env("HOME"); Absolute(home)) return home;
+  if (const passwd* user = getpwuid(getuid()); user != nullptr && Absolute(user->pw_dir))
+    return user->pw_dir;
+  return "/";
+}
+
+// XDG_PICTURES_DIR of user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/Pictures"
+// or with a whole path; empty when there is none.
+std::string PicturesFolder(const std::string& home, const Environment& env) {
+  const char* config = env("XDG_CONFIG_HOME");
+  const std::string dirs = JoinPath(Absolute(config) ? config : JoinPath(home, ".config"), "user-dirs.dirs");
+  std::ifstream in(dirs);
+  std::string line;
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+  while (std::getline(in, line)) {
+    if (line.rfind(kKey, 0) != 0) continue;
+    std::string value = line.substr(kKey.size());
+    const auto end = value.find('"');
+    if (end == std::string::npos) return {};
+    value.resize(end);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (!value.empty() && value[0] == '/') return value;
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
+  Places places;
+  places.current = current;
+  if (HoldsData(current)) return places;
+  // MendNoJackpotWithoutData: run in a folder without the game's data, it
+  // plays as the installed game and leaves no jackpot file there.
+  places.installed = true;
+  places.data = installedData;
+  const std::string home = Home(env);
+  const char* dataHome = env("XDG_DATA_HOME");
+  places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");
+  const std::string pictures = PicturesFolder(home, env);
+  places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : home;
+  return places;
+}
+
+bool MakeFolders(const std::string& path, std::string& why) {
+  // Every missing folder from the top down, each the player's alone.
+  std::vector<fs::path> missing;
+  std::error_code error;
+  for (fs::path p = path; !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      why = it->string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+# cmake -DSOURCE=page.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake:
+# writes the page's script from its template with the names of the data files
+# and the numbers of the input events taken from the C++ headers that the
+# game and the web backend read, so that both sides say them once.
+cmake_minimum_required(VERSION 3.23)  # the @...@ marks below taken as they are
+foreach(v SOURCE OUT NAMES EVENTS)
+  if(NOT ${v})
+    message(FATAL_ERROR "usage: cmake -DSOURCE=page.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake")
+  endif()
+endforeach()
+
+# The data files the page fetches: the font file, then the panels.
+file(READ ${NAMES} names)
+string(REGEX MATCH "kFontFile = \"([^\"]+)\"" found "${names}")
+set(font ${CMAKE_MATCH_1})
+string(REGEX MATCH "kPanelFiles\\[3\\] = {([^}]*)}" found "${names}")
+string(REGEX MATCHALL "\"[^\"]+\"" panels "${CMAKE_MATCH_1}")
+list(LENGTH panels count)
+if(NOT font OR NOT count EQUAL 3)
+  message(FATAL_ERROR "page.cmake: no font file and three panels in ${NAMES}")
+endif()
+list(JOIN panels ", " panels)
+set(data "[\"${font}\", ${panels}]")
+
+# The input events: EV_KEY = 1, EV_MOVE = 2, ...
+file(STRINGS ${EVENTS} lines REGEX "^ *k[A-Za-z]+ = [0-9]+,")
+set(events "")
+foreach(line ${lines})
+  string(REGEX MATCH "k([A-Za-z]+) = ([0-9]+)" found "${line}")
+  string(TOUPPER ${CMAKE_MATCH_1} name)
+  list(APPEND events "EV_${name} = ${CMAKE_MATCH_2}")
+endforeach()
+if(NOT events)
+  message(FATAL_ERROR "page.cmake: no events in ${EVENTS}")
+endif()
+list(JOIN events ", " events)
+
+file(READ ${SOURCE} page)
+foreach(mark DATA_FILES EVENTS)
+  if(NOT page MATCHES "@${mark}@")
+    message(FATAL_ERROR "page.cmake: no @${mark}@ in ${SOURCE}")
+  endif()
+endforeach()
+string(REPLACE "@DATA_FILES@" "${data}" page "${page}")
+string(REPLACE "@EVENTS@" "${events}" page "${page}")
+file(WRITE ${OUT}.new "${page}")
+file(RENAME ${OUT}.new ${OUT})

@@ -1,0 +1,21 @@
+// The names of the game's files, written once: the data files that come with
+// it (the font file and the three panels) and the jackpot file it keeps.
+// The game, its shell, the tools and the tests take them from here, and so
+// does the page's script, into which the build writes them
+// (platform/web/page.cmake reads this header: keep each name a plain string
+// literal on its own line as below).
+#pragma once
+
+namespace quorva {
+
+// The game takes the first ordinary file of its data folder whose name
+// matches this pattern, letters in either case.
+inline constexpr const char* kFontPattern = "*.fon";
+// The font file that comes with the game.
+inline constexpr const char* kFontFile = "quorva.fon";
+// The three panels, from the left.
+inline constexpr const char* kPanelFiles[3] = {"tern.scr", "ternone.scr", "terntwo.scr"};
+// The jackpot file of the save folder.
+inline constexpr const char* kJackpotFile = "jackpot.odf";
+
+}  // namespace quorva
