@@ -42,7 +42,7 @@ std::string Advise(std::string_view error, std::string_view module) {
 // else the installed game's.
 void ChooseFolders() {
   std::error_code error;
-  const std::string current = std::filesystem::current_path(error).string();
+  const std::string current = PathText(std::filesystem::current_path(error));
   places = ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
   std::string why;
   // When it cannot be made, the jackpot's load reports it, with its advice.

@@ -9,6 +9,7 @@
 // its own file: app/posix/places.cpp, app/windows/places.cpp.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ bool MakeFolders(const std::string& path, std::string& why);
 bool IsFolder(const std::string& path);
 
 // Shared by every system (app/places.cpp):
+// The game's paths are UTF-8. As the standard library's paths they go
+// through these two, never through a narrow std::string, which Windows reads
+// in its code page: a folder named "Ünïcode dir" was then not found.
+std::filesystem::path FsPath(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
 // The folder's path with the name below it (the name alone for "").
 std::string JoinPath(const std::string& folder, std::string_view name);
 

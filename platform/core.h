@@ -59,6 +59,10 @@ struct Fit {
   bool operator==(const Fit&) const = default;
 };
 Fit FitWindow(int w, int h);
+// The scale a window starts at: the largest whole scale whose picture, with
+// the window's frame (frameW, frameH: the frame's whole width and height) round
+// it, fits the screen's usable area; 1 when even scale 2 does not.
+int StartScale(int usableW, int usableH, int frameW, int frameH);
 // MoveMouse to the game pixel under the window pixel (x, y).
 void MoveMouseInWindow(const Fit& fit, int x, int y);
 // Converts the rectangle r of the framebuffer, scaled as `fit` lays it out,

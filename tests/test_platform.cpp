@@ -444,6 +444,21 @@ TEST(Window, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
     EXPECT_EQ(platform::core::FitWindow(c.w, c.h), c.fit) << c.w << " x " << c.h;
 }
 
+TEST(Window, MendWindowFitsTheScreenStartsAtTheLargestScaleWhoseFrameFits) {
+  const struct {
+    int usableW, usableH, frameW, frameH, scale;
+  } cases[] = {
+      {1280, 1024, 0, 0, 2},      // exactly the picture at 2, no frame
+      {1280, 1024, 2, 24, 1},     // a frame's two pixels of width too many for 2
+      {1280, 994, 0, 36, 1},  // the title bar does not fit under 960 rows
+      {1920, 1080, 16, 39, 2},    {1920, 1040, 16, 81, 1},  {3840, 2160, 16, 39, 4},
+      {800, 600, 16, 39, 1},      {600, 400, 16, 39, 1},    // smaller than scale 1: still 1
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::core::StartScale(c.usableW, c.usableH, c.frameW, c.frameH), c.scale)
+        << c.usableW << " x " << c.usableH << " less " << c.frameW << " x " << c.frameH;
+}
+
 TEST(Window, AWindowPixelMovesTheMouseToTheGamePixelUnderIt) {
   platform::headless::Reset(0.0);
   const platform::core::Fit fit{3, 40, 10};  // a picture of 1920 x 1440 at (40, 10)
