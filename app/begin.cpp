@@ -39,17 +39,24 @@ std::string Advise(std::string_view error, std::string_view module) {
 }
 
 // The folders of this run: the current one when it holds the game's data,
-// else the installed game's.
-void ChooseFolders() {
+// else the installed game's. False when the installed game's save folder is
+// there but its jackpot cannot be written there.
+bool ChooseFolders() {
   std::error_code error;
   const std::string current = PathText(std::filesystem::current_path(error));
   places = ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
   std::string why;
   // When it cannot be made, the jackpot's load reports it, with its advice.
+  bool writable = true;
   if (places.installed && !MakeSaveFolder(places.save, why))
     std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
+  else if (places.installed)
+    writable = CanWrite(places.save);
   platform::SetFolders(places.data, places.save);
-  platform::SetReportAdvice(Advise);
+  // MendAdviceOnTheReportScreen: the installed game is started from a menu,
+  // which shows no standard error, so its report screen shows the advice too.
+  platform::SetReportAdvice(Advise, places.installed);
+  return writable;
 }
 
 }  // namespace
@@ -62,7 +69,16 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
-  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) ChooseFolders();
+  const bool writable =
+      options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
+  // MendUnwritableSaveFoundAtStart: an installed game whose jackpot cannot be
+  // written says so at once, before a play it could not keep (a recording
+  // of it would hold nothing but the report, so none is made).
+  if (!writable && options.mode != Options::Mode::kReplay) {
+    platform::UseBackend(platform::PlatformBackend());
+    platform::StartBackend();
+    platform::Fatal(platform::FileErrorName(platform::FileError::kAccessDenied), "jackpot");
+  }
   switch (options.mode) {
     case Options::Mode::kHelp:
       std::fputs(kUsage, stdout);

@@ -100,13 +100,17 @@ std::string Advice(const Places& places, std::string_view error, std::string_vie
            quorva::kFontFile + "); " + Searched(places);
   if (module == "jackpot") {
     const std::string file = JoinPath(places.save.empty() ? places.current : places.save, quorva::kJackpotFile);
+    // The installed game's folder is one a player can choose: say how.
+    const std::string choose = places.installed ? std::string("; ") + kChooseSaveFolder : std::string();
     if (error == "Permission denied")
-      return "quorva: another game is using the jackpot file " + file + "; end that game first";
+      return "quorva: another game is using the jackpot file " + file +
+             " (in another window or tab); end that game first";
     if (error == "Path not found")
-      return "quorva: the folder of the jackpot file " + file + " is missing and could not be made";
+      return "quorva: the folder of the jackpot file " + file + " is missing and could not be made" + choose;
     if (error == "Path/File access error")
-      return "quorva: the jackpot file " + file + " cannot be read and written; check it and its folder";
-    if (error == "Disk full") return "quorva: no room is left for the jackpot file " + file;
+      return "quorva: the jackpot file " + file + " cannot be read and written; check it and its folder" +
+             choose;
+    if (error == "Disk full") return "quorva: no room is left for the jackpot file " + file + choose;
   }
   return {};
 }

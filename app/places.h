@@ -42,6 +42,14 @@ extern const char kPathSeparator;
 bool MakeFolders(const std::string& path, std::string& why);
 // Whether the path names a folder.
 bool IsFolder(const std::string& path);
+// How a player chooses another save folder for the installed game, for the
+// advice.
+extern const char* const kChooseSaveFolder;
+// Whether the installed game can keep its jackpot in the folder: its jackpot
+// file there opens for writing, or, when there is none, a file can be made
+// there. False only when the system refuses the writing (a read-only file,
+// folder or disk); the game's own load reports anything else.
+bool CanWrite(const std::string& folder);
 
 // Shared by every system (app/places.cpp):
 // The game's paths are UTF-8. As the standard library's paths they go

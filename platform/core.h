@@ -114,8 +114,9 @@ inline constexpr std::size_t kKeyBufferSize = 32;
 std::string ReportLine(std::string_view error, std::string_view module);
 inline constexpr std::string_view kReportPrompt = "Hit any key to return to system";
 // Paints the report over the framebuffer with the built-in face, which does
-// not depend on any data file, and writes its lines to standard error.
-void ShowReport(std::string_view error, std::string_view module);
+// not depend on any data file, and writes its lines to standard error. The
+// advice, when given, is shown between them (not written: Fatal writes it).
+void ShowReport(std::string_view error, std::string_view module, std::string_view advice = {});
 
 // The built-in face of the report: characters 32 to 126, each
 // kReportGlyphHeight rows of one byte, most significant bit leftmost.

@@ -332,9 +332,11 @@ void SetScreenshotSaver(void (*save)(const std::uint8_t* pixels));
 // the report's module (null: none). A Fatal inside the hook shows its own
 // report and ends the program without calling the hook again.
 void SetReportHook(void (*hook)(std::string_view module));
-// Below the report, on standard error only: the line that says what a
-// player can do about it, from the program's shell (empty: nothing to add).
-void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module));
+// Below the report on standard error, and on the screen too when onScreen:
+// the line that says what a player can do about it, from the program's
+// shell (empty: nothing to add).
+void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module),
+                     bool onScreen = false);
 
 // --- the backend ----------------------------------------------------------------
 

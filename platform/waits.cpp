@@ -30,6 +30,7 @@ double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
 std::function<void(Wait, std::string_view)> waitHook;
 void (*reportHook)(std::string_view) = nullptr;
 std::string (*reportAdvice)(std::string_view, std::string_view) = nullptr;
+bool reportAdviceShown = false;
 bool reportHookCalled = false;
 std::string reportError, reportModule;
 
@@ -195,6 +196,7 @@ void ResetAll() {
   waitHook = nullptr;
   reportHook = nullptr;
   reportAdvice = nullptr;
+  reportAdviceShown = false;
   reportHookCalled = false;
   reportError.clear();
   reportModule.clear();
@@ -307,8 +309,9 @@ void StartBackend() {
 
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
-void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module)) {
+void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module), bool onScreen) {
   core::reportAdvice = advice;
+  core::reportAdviceShown = onScreen;
 }
 
 void EndProgram(int status) {
@@ -324,12 +327,10 @@ void Fatal(std::string_view error, std::string_view module) {
   }
   core::reportError = error;
   core::reportModule = module;
-  core::ShowReport(error, module);
-  if (core::reportAdvice) {
-    const std::string advice = core::reportAdvice(error, module);
-    if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
-    std::fflush(stderr);
-  }
+  const std::string advice = core::reportAdvice ? core::reportAdvice(error, module) : std::string();
+  core::ShowReport(error, module, core::reportAdviceShown ? advice : std::string());
+  if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
+  std::fflush(stderr);
   if (core::EnsureOpen()) {
     // The report stays until a key goes down or the window is closed.
     core::Present();

@@ -684,31 +684,44 @@ TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
   EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0);  // it waited for the key
 }
 
-TEST(Report, AdviceFollowsOnStandardErrorOnly) {
+TEST(Report, MendAdviceOnTheReportScreenWhenAskedElseOnStandardErrorOnly) {
   const std::string report = "Illegal function call in module pfnts\nHit any key to return to system\n";
+  const std::string advice(100, 'x');  // longer than a line of the screen
   const struct {
-    bool set;
+    bool set, onScreen;
     const char* module;
     std::string printed;
+    int adviceLines;  // shown between the report and its prompt
   } cases[] = {
-      {true, "pfnts", report + "quorva: put the font file back\n"},
-      {true, "jackpot", "Illegal function call in module jackpot\nHit any key to return to system\n"},
-      {false, "pfnts", report},  // Reset forgets it
+      {true, false, "pfnts", report + advice + "\n", 0},
+      {true, true, "pfnts", report + advice + "\n", 2},
+      {true, true, "jackpot", "Illegal function call in module jackpot\nHit any key to return to system\n", 0},
+      {false, false, "pfnts", report, 0},  // Reset forgets it
   };
   for (const auto& c : cases) {
     platform::headless::Reset(0.0);
     if (c.set)
-      platform::SetReportAdvice([](std::string_view, std::string_view module) {
-        return std::string(module == "pfnts" ? "quorva: put the font file back" : "");
-      });
+      platform::SetReportAdvice(
+          [](std::string_view, std::string_view module) {
+            return std::string(module == "pfnts" ? std::string(100, 'x') : "");
+          },
+          c.onScreen);
     ::testing::internal::CaptureStderr();
     quorva_test::EndOf([&] { platform::Fatal("Illegal function call", c.module); });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.module;
-    // The screen shows the report's two lines and nothing below them.
-    int litBelow = 0;
-    for (int y = 60; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) litBelow += platform::GetPixel(x, y) != 0;
-    EXPECT_EQ(litBelow, 0) << c.module;
+    // Rows of 16 pixels from y = 8: the report, a blank row, the advice's
+    // lines and a blank row after them when there are any, the prompt.
+    const auto litRows = [](int row) {
+      int lit = 0;
+      for (int y = 8 + 16 * row; y < 8 + 16 * (row + 1); ++y)
+        for (int x = 0; x < 640; ++x) lit += platform::GetPixel(x, y) != 0;
+      return lit;
+    };
+    const int promptRow = c.adviceLines ? 3 + c.adviceLines : 2;
+    EXPECT_GT(litRows(0), 0) << c.module;
+    for (int row = 1; row < 29; ++row)
+      EXPECT_EQ(litRows(row) > 0, (row >= 2 && row < 2 + c.adviceLines) || row == promptRow)
+          << c.module << " row " << row;
   }
 }
 
