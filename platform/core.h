@@ -42,6 +42,10 @@ void PressLeft();
 // on no wait of the game waits, so the action in progress finishes at once.
 void Close();
 bool Closing();
+// The machine may end the program any moment now (a page hidden or frozen
+// by its browser): the action in progress finishes at once, as at Close, but
+// the game goes on; its next idle read waits as ever.
+void Rush();
 // Asks for Close from another thread (a signal watcher); acted on by the
 // game's thread at its next wait, which the backend's wake cuts short.
 void RequestClose();

@@ -25,6 +25,7 @@ std::deque<int> keys;
 int leftPresses = 0;
 int mouseX = 0, mouseY = 0;
 bool closing = false;
+bool rushing = false;  // until the next idle read (Rush)
 std::atomic<bool> closeRequested{false};
 double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
 std::function<void(Wait, std::string_view)> waitHook;
@@ -74,7 +75,7 @@ void Poll(Wait kind) { WaitOnBackend(kind, -kForever); }
 void WaitUntil(Wait kind, double until, bool untilKey) {
   for (;;) {
     Present();
-    if (closing || (untilKey && !keys.empty())) return;
+    if (closing || rushing || (untilKey && !keys.empty())) return;
     if (Current().clock() >= until) return;
     WaitOnBackend(kind, until);
   }
@@ -89,6 +90,7 @@ void CallWaitHook(Wait kind, std::string_view notes = {}) {
 double MachineTimeOfDay() { return Current().timeOfDay(); }
 
 void MachineMouse(int& x, int& y) {
+  rushing = false;  // the action is over
   RequireOpen();
   Present();
   Poll(Wait::kIdle);
@@ -174,6 +176,14 @@ void Close() {
 
 bool Closing() { return closing; }
 
+// MendWebKeepsThePlayInHand: a page the browser hides, freezes or ends
+// settles the play in progress at once, so its save is made while the page
+// still runs.
+void Rush() {
+  rushing = true;
+  if (backend && backend->hush) backend->hush();
+}
+
 void RequestClose() {
   closeRequested.store(true);
   const Backend* b = backend;
@@ -191,6 +201,7 @@ void ResetAll() {
   leftPresses = 0;
   mouseX = mouseY = 0;
   closing = false;
+  rushing = false;
   closeRequested.store(false);
   nextFrame = 0.0;
   waitHook = nullptr;
@@ -211,6 +222,7 @@ const std::string& ReportModule() { return reportModule; }
 
 using core::closing;
 using core::Current;
+using core::rushing;
 using core::keys;
 
 void UseBackend(const Backend& backend) {
@@ -245,7 +257,7 @@ void PlayNotes(std::string_view notes) {
   core::CallWaitHook(Wait::kNotes, notes);
   core::Present();
   core::Poll(Wait::kNotes);
-  if (closing) return;
+  if (closing || rushing) return;
   std::vector<Note> sounding;
   for (char letter : notes) {
     const int frequency = core::NoteFrequency(letter);
@@ -268,7 +280,7 @@ void Pause(int seconds) {
   core::Poll(Wait::kPause);
   // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
   // short and stays there, so it cuts every later pause of the action too.
-  if (closing || !keys.empty()) return;
+  if (closing || rushing || !keys.empty()) return;
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
 

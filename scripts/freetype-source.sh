@@ -12,7 +12,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 if [ ${#only[@]} -eq 1 ]; then exec bash "$here/debian-source.sh" --sources-only freetype "$1"; fi
-version=$(dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
+version=$(dpkg-query -W -f='${Version}' "libfreetype6:$(dpkg --print-architecture)" 2>/dev/null || true)
 if [ -z "$version" ]; then
   echo "freetype-source: libfreetype6 is not installed, so there is no version to match" >&2
   exit 1

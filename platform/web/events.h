@@ -12,6 +12,7 @@ enum Event {
   kMove = 2,   // the pointer moved: x, y
   kPress = 3,  // the left button went down: x, y
   kClose = 4,  // the page is left: the game closes as its window would
+  kRush = 5,   // the page is hidden or frozen: the action in progress finishes at once
 };
 
 }  // namespace platform::web
