@@ -16,7 +16,7 @@ namespace {
 // second game is refused on the desktop. The report says where the game is.
 std::string Advise(std::string_view error, std::string_view module) {
   if (module == "jackpot" && error == "Permission denied")
-    return "The game is open in another tab or window: end it there, then reload this page.";
+    return "The game is open in another tab or window: end it there, then reload.";
   return {};
 }
 

@@ -232,6 +232,28 @@ TEST_F(Platform, PauseEndsAtAKeyAndLeavesItInTheBuffer) {
   EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
+// A page its browser hides settles the action in progress at once: no
+// wait of it waits and no note sounds, but nothing is typed and the game
+// goes on; from its next idle read every wait waits again.
+TEST_F(Platform, MendWebKeepsThePlayInHandByRushingTheActionToItsEnd) {
+  platform::headless::SetTime(10.0);
+  platform::core::Rush();
+  platform::ShowFrame();
+  platform::PlayNotes("abc");
+  platform::Pause(1);
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.0);
+  EXPECT_EQ(platform::headless::NoteLetters(), "");
+  EXPECT_FALSE(platform::core::Closing());
+  EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
+  platform::headless::ScriptPress(100, 100, 10.5);
+  int x = 0, y = 0;
+  platform::ReadMouse(x, y);  // the action is over: the idle read waits for the press
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.5);
+  platform::PlayNotes("a");
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 11.0);
+  EXPECT_EQ(platform::headless::NoteLetters(), "a");
+}
+
 // The frames of an animation keep a beat of 60 a second on the clock: the
 // drawing between two frames does not lengthen them, so N frames take N/60 s.
 // A frame that comes more than a frame late (the machine was busy) or before
