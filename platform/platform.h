@@ -310,6 +310,10 @@ struct ReadTap {
   // The tap is taken away (another is set, or the machine is reset): it lets
   // go of what it holds.
   void (*released)();
+  // Before ReadKey looks at the machine, where a close that came between
+  // two steps (during a save, which waits for nothing) is found: true: the
+  // machine closes here. Null: never.
+  bool (*closesAtKey)();
 };
 // From now on the game's reads pass through `tap` (null: none). The tap set
 // before, when another, is released.

@@ -124,6 +124,7 @@ const ReadTap kNoTap = {
     .closed = [] {},
     .end = [](int status) { return status; },
     .released = [] {},
+    .closesAtKey = nullptr,
 };
 const ReadTap* tap = &kNoTap;
 
@@ -286,7 +287,10 @@ void Pause(int seconds) {
 
 double TimeOfDay() { return core::tap->clock(core::MachineTimeOfDay); }
 
-int ReadKey() { return core::tap->key(core::MachineKey); }
+int ReadKey() {
+  if (core::tap->closesAtKey && core::tap->closesAtKey()) core::Close();
+  return core::tap->key(core::MachineKey);
+}
 
 void ShowCursor() {
   const bool visible = core::CounterShow();
