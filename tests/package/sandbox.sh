@@ -32,4 +32,6 @@ for e in /usr/share/*; do
 done
 args+=(--ro-bind "$root/usr/games" /usr/games --ro-bind "$root/usr/share/games" /usr/share/games)
 args+=(--bind "$writable" "$writable")
+# The private root itself is read-only too, for root as for anyone.
+args+=(--remount-ro /)
 exec bwrap "${args[@]}" "$@"
