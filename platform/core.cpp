@@ -124,14 +124,17 @@ void DrawReportText(int x, int y, std::string_view text, int colour) {
 namespace {
 
 // The text in lines of at most `width` characters, broken at spaces where it
-// can be, inside a word (a long path) where it cannot.
+// can be, else after a path's separator, else inside a word.
 std::vector<std::string_view> WrapText(std::string_view text, std::size_t width) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     std::size_t cut = text.size();
     if (cut > width) {
       cut = text.rfind(' ', width);
-      if (cut == std::string_view::npos || cut == 0) cut = width;
+      if (cut == std::string_view::npos || cut == 0) {
+        const std::size_t slash = text.find_last_of("/\\", width - 1);
+        cut = slash == std::string_view::npos || slash == 0 ? width : slash + 1;
+      }
     }
     lines.push_back(text.substr(0, cut));
     text.remove_prefix(cut);
