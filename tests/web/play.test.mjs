@@ -518,7 +518,7 @@ describe("the game in the browser", () => {
         throw new DOMException("refused", "SecurityError"); }; } },
   ];
   for (const c of refusals) {
-    test(`storage ${c.name} gives the game's report`, async () => {
+    test(`MendWebStorageIsADisk: storage ${c.name} gives the game's report`, async () => {
       const { page, lines } = await newPage(c.script);
       await page.click("#cover");
       if (!c.atStart) {
