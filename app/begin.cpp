@@ -45,18 +45,26 @@ std::string Advise(std::string_view error, std::string_view module) {
 // else the installed game's.
 Places FindPlaces() {
   std::error_code error;
-  const std::string current = std::filesystem::current_path(error).string();
+  const std::string current = PathText(std::filesystem::current_path(error));
   return ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
 }
 
-void ChooseFolders() {
+// False when the installed game's save folder is there but its jackpot
+// cannot be written there.
+bool ChooseFolders() {
   places = FindPlaces();
   std::string why;
   // When it cannot be made, the jackpot's load reports it, with its advice.
+  bool writable = true;
   if (places.installed && !MakeSaveFolder(places.save, why))
     std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
+  else if (places.installed)
+    writable = CanWrite(places.save);
   platform::SetFolders(places.data, places.save);
-  platform::SetReportAdvice(Advise);
+  // MendAdviceOnTheReportScreen: the installed game is started from a menu,
+  // which shows no standard error, so its report screen shows the advice too.
+  platform::SetReportAdvice(Advise, places.installed);
+  return writable;
 }
 
 }  // namespace
@@ -69,7 +77,16 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
-  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) ChooseFolders();
+  const bool writable =
+      options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
+  // MendUnwritableSaveFoundAtStart: an installed game whose jackpot cannot be
+  // written says so at once, before a play it could not keep (a recording
+  // of it would hold nothing but the report, so none is made).
+  if (!writable && options.mode != Options::Mode::kReplay) {
+    platform::UseBackend(platform::PlatformBackend());
+    platform::StartBackend();
+    platform::Fatal(platform::FileErrorName(platform::FileError::kAccessDenied), "jackpot");
+  }
   switch (options.mode) {
     case Options::Mode::kHelp: {
       // Where this start would keep the jackpot; nothing is made for it.

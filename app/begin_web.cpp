@@ -1,11 +1,29 @@
 // The program's first call in the browser: the page has no command line and
 // nothing to record or replay, and F12 is the page's own: it plays.
 #include "app/begin.h"
+
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
 
 namespace app {
 
+namespace {
+
+// The page's storage is one save for every tab and window of the page, and
+// only the one whose game holds it may use it: the others are refused as a
+// second game is refused on the desktop. The report says where the game is.
+std::string Advise(std::string_view error, std::string_view module) {
+  if (module == "jackpot" && error == "Permission denied")
+    return "The game is open in another tab or window: end it there, then reload.";
+  return {};
+}
+
+}  // namespace
+
 void Begin(int, char**) {
+  platform::SetReportAdvice(Advise, true);
   platform::UseBackend(platform::PlatformBackend());
   platform::StartBackend();
 }

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // header and picture hold together.
 bool GoodPanel(const std::string& path) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
+  if (!fs::is_regular_file(FsPath(path), error)) return false;
+  std::ifstream in(FsPath(path), std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
   present::panel::Image image;
@@ -42,6 +42,17 @@ std::string Searched(const Places& places) {
 }
 
 }  // namespace
+
+// MendWideFolderNames: every path the game tests or opens here is made from
+// its UTF-8 text, so a folder of any name holds the game's data.
+fs::path FsPath(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
@@ -60,12 +71,13 @@ bool MakeSaveFolder(const std::string& path, std::string& why) {
 bool HoldsData(const std::string& folder) {
   for (const char* name : quorva::kPanelFiles) {
     std::error_code error;
-    if (fs::symlink_status(JoinPath(folder, name), error).type() != fs::file_type::not_found) return true;
+    if (fs::symlink_status(FsPath(JoinPath(folder, name)), error).type() != fs::file_type::not_found)
+      return true;
   }
   std::error_code error;
-  for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+  for (fs::directory_iterator it(FsPath(folder.empty() ? "." : folder), error), end; !error && it != end;
        it.increment(error))
-    if (platform::MatchesPattern(it->path().filename().string(), quorva::kFontPattern)) return true;
+    if (platform::MatchesPattern(PathText(it->path().filename()), quorva::kFontPattern)) return true;
   return false;
 }
 
@@ -74,7 +86,7 @@ std::string Advice(const Places& places, std::string_view error, std::string_vie
   if (module == "ternscrn") {
     for (const char* name : quorva::kPanelFiles) {
       std::error_code missing;
-      if (fs::symlink_status(JoinPath(data, name), missing).type() == fs::file_type::not_found)
+      if (fs::symlink_status(FsPath(JoinPath(data, name)), missing).type() == fs::file_type::not_found)
         return std::string("quorva: the panel file ") + name + " is missing; " + Searched(places);
     }
     for (const char* name : quorva::kPanelFiles)
@@ -88,13 +100,17 @@ std::string Advice(const Places& places, std::string_view error, std::string_vie
            quorva::kFontFile + "); " + Searched(places);
   if (module == "jackpot") {
     const std::string file = JoinPath(places.save.empty() ? places.current : places.save, quorva::kJackpotFile);
+    // The installed game's folder is one a player can choose: say how.
+    const std::string choose = places.installed ? std::string("; ") + kChooseSaveFolder : std::string();
     if (error == "Permission denied")
-      return "quorva: another game is using the jackpot file " + file + "; end that game first";
+      return "quorva: another game is using the jackpot file " + file +
+             " (in another window or tab); end that game first";
     if (error == "Path not found")
-      return "quorva: the folder of the jackpot file " + file + " is missing and could not be made";
+      return "quorva: the folder of the jackpot file " + file + " is missing and could not be made" + choose;
     if (error == "Path/File access error")
-      return "quorva: the jackpot file " + file + " cannot be read and written; check it and its folder";
-    if (error == "Disk full") return "quorva: no room is left for the jackpot file " + file;
+      return "quorva: the jackpot file " + file + " cannot be read and written; check it and its folder" +
+             choose;
+    if (error == "Disk full") return "quorva: no room is left for the jackpot file " + file + choose;
   }
   return {};
 }

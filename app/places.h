@@ -9,6 +9,7 @@
 // its own file: app/posix/places.cpp, app/windows/places.cpp.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,21 @@ extern const char kPathSeparator;
 bool MakeFolders(const std::string& path, std::string& why);
 // Whether the path names a folder.
 bool IsFolder(const std::string& path);
+// How a player chooses another save folder for the installed game, for the
+// advice.
+extern const char* const kChooseSaveFolder;
+// Whether the installed game can keep its jackpot in the folder: its jackpot
+// file there opens for writing, or, when there is none, a file can be made
+// there. False only when the system refuses the writing (a read-only file,
+// folder or disk); the game's own load reports anything else.
+bool CanWrite(const std::string& folder);
 
 // Shared by every system (app/places.cpp):
+// The game's paths are UTF-8. As the standard library's paths they go
+// through these two, never through a narrow std::string, which Windows reads
+// in its code page: a folder named "Ünïcode dir" was then not found.
+std::filesystem::path FsPath(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
 // The folder's path with the name below it (the name alone for "").
 std::string JoinPath(const std::string& folder, std::string_view name);
 

@@ -122,18 +122,52 @@ void DrawReportText(int x, int y, std::string_view text, int colour) {
 
 }  // namespace
 
-void ShowReport(std::string_view error, std::string_view module) {
+namespace {
+
+// The text in lines of at most `width` characters, broken at spaces where it
+// can be, else after a path's separator, else inside a word.
+std::vector<std::string_view> WrapText(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t cut = text.size();
+    if (cut > width) {
+      cut = text.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) {
+        const std::size_t slash = text.find_last_of("/\\", width - 1);
+        cut = slash == std::string_view::npos || slash == 0 ? width : slash + 1;
+      }
+    }
+    lines.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void ShowReport(std::string_view error, std::string_view module, std::string_view advice) {
   const std::string first = ReportLine(error, module);
   std::fprintf(stderr, "%s\n%.*s\n", first.c_str(), static_cast<int>(kReportPrompt.size()),
                kReportPrompt.data());
   std::fflush(stderr);
   // A plain text screen: black, the two lines in light grey at the top left,
-  // as the machine's own run-time report would look.
+  // as the machine's own run-time report would look; the advice, when the
+  // screen shows one, between them.
   std::memset(framebuffer, 0, sizeof framebuffer);
   MarkAll();
+  constexpr int kMargin = 8;
   const int lineHeight = kReportGlyphHeight + 3;
-  DrawReportText(8, 8, first, 7);
-  DrawReportText(8, 8 + 2 * lineHeight, kReportPrompt, 7);
+  int y = kMargin;
+  DrawReportText(kMargin, y, first, 7);
+  y += 2 * lineHeight;
+  const auto width = static_cast<std::size_t>((kScreenWidth - 2 * kMargin) / kReportGlyphWidth);
+  for (const std::string_view line : WrapText(advice, width)) {
+    DrawReportText(kMargin, y, line, 7);
+    y += lineHeight;
+  }
+  if (!advice.empty()) y += lineHeight;
+  DrawReportText(kMargin, y, kReportPrompt, 7);
 }
 
 }  // namespace core

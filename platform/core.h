@@ -48,6 +48,10 @@ void MouseAt(int& x, int& y);
 // on no wait of the game waits, so the action in progress finishes at once.
 void Close();
 bool Closing();
+// The machine may end the program any moment now (a page hidden or frozen
+// by its browser): the action in progress finishes at once, as at Close, but
+// the game goes on; its next idle read waits as ever.
+void Rush();
 // Asks for Close from another thread (a signal watcher); acted on by the
 // game's thread at its next wait, which the backend's wake cuts short.
 void RequestClose();
@@ -95,6 +99,10 @@ struct Fit {
   bool operator==(const Fit&) const = default;
 };
 Fit FitWindow(int w, int h);
+// The scale a window starts at: the largest whole scale whose picture, with
+// the window's frame (frameW, frameH: the frame's whole width and height) round
+// it, fits the screen's usable area; 1 when even scale 2 does not.
+int StartScale(int usableW, int usableH, int frameW, int frameH);
 // MoveMouse to the game pixel under the window pixel (x, y).
 void MoveMouseInWindow(const Fit& fit, int x, int y);
 // Converts the rectangle r of the framebuffer, scaled as `fit` lays it out,
@@ -146,8 +154,9 @@ inline constexpr std::size_t kKeyBufferSize = 32;
 std::string ReportLine(std::string_view error, std::string_view module);
 inline constexpr std::string_view kReportPrompt = "Hit any key to return to system";
 // Paints the report over the framebuffer with the built-in face, which does
-// not depend on any data file, and writes its lines to standard error.
-void ShowReport(std::string_view error, std::string_view module);
+// not depend on any data file, and writes its lines to standard error. The
+// advice, when given, is shown between them (not written: Fatal writes it).
+void ShowReport(std::string_view error, std::string_view module, std::string_view advice = {});
 
 // The built-in face of the report: characters 32 to 126, each
 // kReportGlyphHeight rows of one byte, most significant bit leftmost.

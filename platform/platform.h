@@ -332,6 +332,10 @@ struct ReadTap {
   // The tap is taken away (another is set, or the machine is reset): it lets
   // go of what it holds.
   void (*released)();
+  // Before ReadKey looks at the machine, where a close that came between
+  // two steps (during a save, which waits for nothing) is found: true: the
+  // machine closes here. Null: never.
+  bool (*closesAtKey)();
 };
 // From now on the game's reads pass through `tap` (null: none). The tap set
 // before, when another, is released.
@@ -354,9 +358,11 @@ void SetScreenshotSaver(void (*save)(const std::uint8_t* pixels));
 // the report's module (null: none). A Fatal inside the hook shows its own
 // report and ends the program without calling the hook again.
 void SetReportHook(void (*hook)(std::string_view module));
-// Below the report, on standard error only: the line that says what a
-// player can do about it, from the program's shell (empty: nothing to add).
-void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module));
+// Below the report on standard error, and on the screen too when onScreen:
+// the line that says what a player can do about it, from the program's
+// shell (empty: nothing to add).
+void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module),
+                     bool onScreen = false);
 
 // --- the backend ----------------------------------------------------------------
 

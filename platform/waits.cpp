@@ -25,11 +25,13 @@ std::deque<int> keys;
 int leftPresses = 0;
 int mouseX = 0, mouseY = 0;
 bool closing = false;
+bool rushing = false;  // until the next idle read (Rush)
 std::atomic<bool> closeRequested{false};
 double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
 std::function<void(Wait, std::string_view)> waitHook;
 void (*reportHook)(std::string_view) = nullptr;
 std::string (*reportAdvice)(std::string_view, std::string_view) = nullptr;
+bool reportAdviceShown = false;
 bool reportHookCalled = false;
 std::string reportError, reportModule;
 
@@ -73,7 +75,7 @@ void Poll(Wait kind) { WaitOnBackend(kind, -kForever); }
 void WaitUntil(Wait kind, double until, bool untilKey) {
   for (;;) {
     Present();
-    if (closing || (untilKey && !keys.empty())) return;
+    if (closing || rushing || (untilKey && !keys.empty())) return;
     if (Current().clock() >= until) return;
     WaitOnBackend(kind, until);
   }
@@ -88,6 +90,7 @@ void CallWaitHook(Wait kind, std::string_view notes = {}) {
 double MachineTimeOfDay() { return Current().timeOfDay(); }
 
 void MachineMouse(int& x, int& y) {
+  rushing = false;  // the action is over
   RequireOpen();
   Present();
   Poll(Wait::kIdle);
@@ -121,6 +124,7 @@ const ReadTap kNoTap = {
     .closed = [] {},
     .end = [](int status) { return status; },
     .released = [] {},
+    .closesAtKey = nullptr,
 };
 const ReadTap* tap = &kNoTap;
 
@@ -178,6 +182,14 @@ void Close() {
 
 bool Closing() { return closing; }
 
+// MendWebKeepsThePlayInHand: a page the browser hides, freezes or ends
+// settles the play in progress at once, so its save is made while the page
+// still runs.
+void Rush() {
+  rushing = true;
+  if (backend && backend->hush) backend->hush();
+}
+
 void RequestClose() {
   closeRequested.store(true);
   const Backend* b = backend;
@@ -196,11 +208,13 @@ void ResetAll() {
   mouseX = mouseY = 0;
   ResetPointer();
   closing = false;
+  rushing = false;
   closeRequested.store(false);
   nextFrame = 0.0;
   waitHook = nullptr;
   reportHook = nullptr;
   reportAdvice = nullptr;
+  reportAdviceShown = false;
   reportHookCalled = false;
   reportError.clear();
   reportModule.clear();
@@ -215,6 +229,7 @@ const std::string& ReportModule() { return reportModule; }
 
 using core::closing;
 using core::Current;
+using core::rushing;
 using core::keys;
 
 void UseBackend(const Backend& backend) {
@@ -249,7 +264,7 @@ void PlayNotes(std::string_view notes) {
   core::CallWaitHook(Wait::kNotes, notes);
   core::Present();
   core::Poll(Wait::kNotes);
-  if (closing) return;
+  if (closing || rushing) return;
   std::vector<Note> sounding;
   for (char letter : notes) {
     const int frequency = core::NoteFrequency(letter);
@@ -272,13 +287,16 @@ void Pause(int seconds) {
   core::Poll(Wait::kPause);
   // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
   // short and stays there, so it cuts every later pause of the action too.
-  if (closing || !keys.empty()) return;
+  if (closing || rushing || !keys.empty()) return;
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
 
 double TimeOfDay() { return core::tap->clock(core::MachineTimeOfDay); }
 
-int ReadKey() { return core::tap->key(core::MachineKey); }
+int ReadKey() {
+  if (core::tap->closesAtKey && core::tap->closesAtKey()) core::Close();
+  return core::tap->key(core::MachineKey);
+}
 
 void ShowCursor() {
   const bool visible = core::CounterShow();
@@ -313,8 +331,9 @@ void StartBackend() {
 
 void SetReportHook(void (*hook)(std::string_view module)) { core::reportHook = hook; }
 
-void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module)) {
+void SetReportAdvice(std::string (*advice)(std::string_view error, std::string_view module), bool onScreen) {
   core::reportAdvice = advice;
+  core::reportAdviceShown = onScreen;
 }
 
 void EndProgram(int status) {
@@ -330,12 +349,10 @@ void Fatal(std::string_view error, std::string_view module) {
   }
   core::reportError = error;
   core::reportModule = module;
-  core::ShowReport(error, module);
-  if (core::reportAdvice) {
-    const std::string advice = core::reportAdvice(error, module);
-    if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
-    std::fflush(stderr);
-  }
+  const std::string advice = core::reportAdvice ? core::reportAdvice(error, module) : std::string();
+  core::ShowReport(error, module, core::reportAdviceShown ? advice : std::string());
+  if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
+  std::fflush(stderr);
   if (core::EnsureOpen()) {
     // The report stays until a key goes down or the window is closed.
     core::Present();

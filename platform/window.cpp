@@ -15,6 +15,10 @@ Fit FitWindow(int w, int h) {
   return fit;
 }
 
+int StartScale(int usableW, int usableH, int frameW, int frameH) {
+  return std::max(1, std::min((usableW - frameW) / kScreenWidth, (usableH - frameH) / kScreenHeight));
+}
+
 void MoveMouseInWindow(const Fit& fit, int x, int y) {
   // Left of or above the picture is its first column or row (a division
   // would round a small negative distance to 0 only by chance).

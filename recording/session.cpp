@@ -113,7 +113,7 @@ int RecordEnd(int status) {
 
 constexpr platform::ReadTap kRecordingTap = {
     .step = RecordStep, .clock = RecordClock, .mouse = RecordMouse, .presses = RecordPresses,
-    .key = RecordKey, .closed = RecordClose, .end = RecordEnd, .released = Release};
+    .key = RecordKey, .closed = RecordClose, .end = RecordEnd, .released = Release, .closesAtKey = nullptr};
 
 // --- replay: the recording answers, in the machine's place ----------------------
 
@@ -155,10 +155,22 @@ int ReplayKey(int (*)()) {
   return key;
 }
 
+// MendCloseBetweenStepsReplays: a close that came after the turn's last step
+// (during the save at the end of a play: before, during or after its lock,
+// write, flush or close) was found by the look at the key that ends the turn,
+// and is recorded with that step; the replay closes there too, not at the
+// next turn, which the session never reached.
+bool ReplayClosesAtKey() {
+  const bool close = player->CloseAt(step);
+  EndIfDiverged();
+  return close;
+}
+
 // A replay writes nothing: a close and the end leave it as it is.
 constexpr platform::ReadTap kReplayTap = {
     .step = ReplayStep, .clock = ReplayClock, .mouse = ReplayMouse, .presses = ReplayPresses,
-    .key = ReplayKey, .closed = [] {}, .end = [](int status) { return status; }, .released = Release};
+    .key = ReplayKey, .closed = [] {}, .end = [](int status) { return status; }, .released = Release,
+    .closesAtKey = ReplayClosesAtKey};
 
 }  // namespace
 

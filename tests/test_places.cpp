@@ -3,6 +3,8 @@
 #include "app/places.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "present/file_names.h"
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -137,6 +140,48 @@ TEST(Places, SaveFolderIsMadeForThePlayerAlone) {
   EXPECT_THAT(why, HasSubstr("file"));
 }
 
+TEST(Places, MendUnwritableSaveFoundAtStartByItsFileAndFolder) {
+  quorva_test::TempFolder folder;
+  fs::permissions(folder.path(), fs::perms(0755));
+  const struct {
+    const char* what;
+    int folderMode;
+    int fileMode;  // -1: no jackpot file
+    bool writable;
+  } cases[] = {
+      {"a folder of the player's, no file yet", 0700, -1, true},
+      {"a jackpot file that can be written", 0700, 0600, true},
+      {"a read-only jackpot file", 0700, 0400, false},
+      {"a read-only folder, no file yet", 0500, -1, false},
+      {"a read-only folder, its jackpot file writable", 0500, 0600, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path save = folder.path() / "save";
+    fs::create_directory(save);
+    if (c.fileMode >= 0) {
+      Touch(save / quorva::kJackpotFile, "12345678");
+      fs::permissions(save / quorva::kJackpotFile, fs::perms(c.fileMode));
+    }
+    fs::permissions(save, fs::perms(c.folderMode));
+    if (geteuid() == 0) {  // the folder and file are the player's, whom the child becomes
+      ASSERT_EQ(chown(save.c_str(), 65534, 65534), 0);
+      if (c.fileMode >= 0) {
+        ASSERT_EQ(chown((save / quorva::kJackpotFile).c_str(), 65534, 65534), 0);
+      }
+    }
+    const pid_t pid = fork();
+    if (pid == 0) _exit(quorva_test::DropPrivileges() ? (app::CanWrite(save.string()) ? 0 : 1) : 3);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), c.writable ? 0 : 1) << c.what;
+    fs::permissions(save, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), c.fileMode >= 0 ? 1 : 0)
+        << c.what << ": the probe is gone";
+    fs::remove_all(save);
+  }
+}
+
 TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
   quorva_test::TempFolder folder;
   const fs::path data = folder.path() / "data";
@@ -168,6 +213,12 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
        {"another game is using the jackpot file /home/p/.local/share/quorva/jackpot.odf"}},
       {"the lock, in the folder", nullptr, &here, "Permission denied", "jackpot",
        {"another game is using the jackpot file " + data.string() + "/jackpot.odf"}},
+      {"no save folder, installed", nullptr, &installed, "Path not found", "jackpot",
+       {"/home/p/.local/share/quorva/jackpot.odf is missing", app::kChooseSaveFolder}},
+      {"a jackpot file that cannot be written, installed", nullptr, &installed, "Path/File access error",
+       "jackpot", {"/home/p/.local/share/quorva/jackpot.odf cannot be", app::kChooseSaveFolder}},
+      {"a jackpot file that cannot be written, in the folder", nullptr, &here, "Path/File access error",
+       "jackpot", {data.string() + "/jackpot.odf cannot be read and written; check it and its folder"}},
       {"an overflow", nullptr, &installed, "Overflow", "quorva", {}},
       {"panels that read well", nullptr, &installed, "Out of memory", "ternscrn", {}},
   };

@@ -232,6 +232,28 @@ TEST_F(Platform, PauseEndsAtAKeyAndLeavesItInTheBuffer) {
   EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
 }
 
+// A page its browser hides settles the action in progress at once: no
+// wait of it waits and no note sounds, but nothing is typed and the game
+// goes on; from its next idle read every wait waits again.
+TEST_F(Platform, MendWebKeepsThePlayInHandByRushingTheActionToItsEnd) {
+  platform::headless::SetTime(10.0);
+  platform::core::Rush();
+  platform::ShowFrame();
+  platform::PlayNotes("abc");
+  platform::Pause(1);
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.0);
+  EXPECT_EQ(platform::headless::NoteLetters(), "");
+  EXPECT_FALSE(platform::core::Closing());
+  EXPECT_EQ(platform::ReadKey(), platform::kNoKey);
+  platform::headless::ScriptPress(100, 100, 10.5);
+  int x = 0, y = 0;
+  platform::ReadMouse(x, y);  // the action is over: the idle read waits for the press
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 10.5);
+  platform::PlayNotes("a");
+  EXPECT_DOUBLE_EQ(platform::headless::Now(), 11.0);
+  EXPECT_EQ(platform::headless::NoteLetters(), "a");
+}
+
 // The frames of an animation keep a beat of 60 a second on the clock: the
 // drawing between two frames does not lengthen them, so N frames take N/60 s.
 // A frame that comes more than a frame late (the machine was busy) or before
@@ -442,6 +464,21 @@ TEST(Window, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::core::FitWindow(c.w, c.h), c.fit) << c.w << " x " << c.h;
+}
+
+TEST(Window, MendWindowFitsTheScreenStartsAtTheLargestScaleWhoseFrameFits) {
+  const struct {
+    int usableW, usableH, frameW, frameH, scale;
+  } cases[] = {
+      {1280, 1024, 0, 0, 2},      // exactly the picture at 2, no frame
+      {1280, 1024, 2, 24, 1},     // a frame's two pixels of width too many for 2
+      {1280, 994, 0, 36, 1},  // the title bar does not fit under 960 rows
+      {1920, 1080, 16, 39, 2},    {1920, 1040, 16, 81, 1},  {3840, 2160, 16, 39, 4},
+      {800, 600, 16, 39, 1},      {600, 400, 16, 39, 1},    // smaller than scale 1: still 1
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::core::StartScale(c.usableW, c.usableH, c.frameW, c.frameH), c.scale)
+        << c.usableW << " x " << c.usableH << " less " << c.frameW << " x " << c.frameH;
 }
 
 TEST(Window, AWindowPixelMovesTheMouseToTheGamePixelUnderIt) {
@@ -669,31 +706,44 @@ TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
   EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0);  // it waited for the key
 }
 
-TEST(Report, AdviceFollowsOnStandardErrorOnly) {
+TEST(Report, MendAdviceOnTheReportScreenWhenAskedElseOnStandardErrorOnly) {
   const std::string report = "Illegal function call in module pfnts\nHit any key to return to system\n";
+  const std::string advice(100, 'x');  // longer than a line of the screen
   const struct {
-    bool set;
+    bool set, onScreen;
     const char* module;
     std::string printed;
+    int adviceLines;  // shown between the report and its prompt
   } cases[] = {
-      {true, "pfnts", report + "quorva: put the font file back\n"},
-      {true, "jackpot", "Illegal function call in module jackpot\nHit any key to return to system\n"},
-      {false, "pfnts", report},  // Reset forgets it
+      {true, false, "pfnts", report + advice + "\n", 0},
+      {true, true, "pfnts", report + advice + "\n", 2},
+      {true, true, "jackpot", "Illegal function call in module jackpot\nHit any key to return to system\n", 0},
+      {false, false, "pfnts", report, 0},  // Reset forgets it
   };
   for (const auto& c : cases) {
     platform::headless::Reset(0.0);
     if (c.set)
-      platform::SetReportAdvice([](std::string_view, std::string_view module) {
-        return std::string(module == "pfnts" ? "quorva: put the font file back" : "");
-      });
+      platform::SetReportAdvice(
+          [](std::string_view, std::string_view module) {
+            return std::string(module == "pfnts" ? std::string(100, 'x') : "");
+          },
+          c.onScreen);
     ::testing::internal::CaptureStderr();
     quorva_test::EndOf([&] { platform::Fatal("Illegal function call", c.module); });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.module;
-    // The screen shows the report's two lines and nothing below them.
-    int litBelow = 0;
-    for (int y = 60; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) litBelow += platform::GetPixel(x, y) != 0;
-    EXPECT_EQ(litBelow, 0) << c.module;
+    // Rows of 16 pixels from y = 8: the report, a blank row, the advice's
+    // lines and a blank row after them when there are any, the prompt.
+    const auto litRows = [](int row) {
+      int lit = 0;
+      for (int y = 8 + 16 * row; y < 8 + 16 * (row + 1); ++y)
+        for (int x = 0; x < 640; ++x) lit += platform::GetPixel(x, y) != 0;
+      return lit;
+    };
+    const int promptRow = c.adviceLines ? 3 + c.adviceLines : 2;
+    EXPECT_GT(litRows(0), 0) << c.module;
+    for (int row = 1; row < 29; ++row)
+      EXPECT_EQ(litRows(row) > 0, (row >= 2 && row < 2 + c.adviceLines) || row == promptRow)
+          << c.module << " row " << row;
   }
 }
 

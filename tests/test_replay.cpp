@@ -230,6 +230,110 @@ TEST_F(Replay, AClosedWindowReplaysWithTheSameSilence) {
   }
 }
 
+// The file calls of the game's first save, with the window closed just
+// before or just after one of them (as a signal's close comes, found at the
+// machine's next look): the lock of the file's data, the write, the flush or
+// the close.
+namespace save_close {
+
+enum class Call { kLock, kWrite, kFlush, kClose };
+Call call;
+bool after;
+bool armed;    // until the close is asked
+bool written;  // the save has written: its close is next
+const platform::Files* machine;
+
+void Ask(Call c, bool now) {
+  if (armed && call == c && after == now) {
+    armed = false;
+    headless::ScriptClose(headless::Now());  // found at the machine's next look
+  }
+}
+
+const platform::Files& Files() {
+  static platform::Files files = [] {
+    platform::Files f = *headless::TheBackend().files;
+    f.lock = [](platform::File file, platform::LockMode mode, std::uint64_t start, std::uint64_t length) {
+      // The save's lock: the whole data, for writing (the load's is shared).
+      const bool saves = mode == platform::LockMode::kExclusive && start == 0;
+      if (saves) Ask(Call::kLock, false);
+      const auto error = machine->lock(file, mode, start, length);
+      if (saves) Ask(Call::kLock, true);
+      return error;
+    };
+    f.write = [](platform::File file, std::uint64_t offset, const void* bytes, std::size_t n, std::size_t& put) {
+      Ask(Call::kWrite, false);
+      const auto error = machine->write(file, offset, bytes, n, put);
+      Ask(Call::kWrite, true);
+      written = true;
+      return error;
+    };
+    f.flush = [](platform::File file) {
+      Ask(Call::kFlush, false);
+      const auto error = machine->flush(file);
+      Ask(Call::kFlush, true);
+      return error;
+    };
+    f.close = [](platform::File& file) {
+      // Only the save's close, after its write: the data files are closed
+      // at the start too.
+      const bool saves = written;
+      if (saves) Ask(Call::kClose, false);
+      const auto error = machine->close(file);
+      if (saves) Ask(Call::kClose, true);
+      return error;
+    };
+    return f;
+  }();
+  return files;
+}
+
+}  // namespace save_close
+
+TEST_F(Replay, MendCloseBetweenStepsReplaysAtEveryMomentOfTheSave) {
+  using save_close::Call;
+  const struct {
+    const char* moment;
+    Call call;
+    bool after;
+  } cases[] = {
+      {"before the lock", Call::kLock, false},   {"after the lock", Call::kLock, true},
+      {"before the write", Call::kWrite, false}, {"after the write", Call::kWrite, true},
+      {"before the flush", Call::kFlush, false}, {"after the flush", Call::kFlush, true},
+      {"before the close", Call::kClose, false}, {"after the close", Call::kClose, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    Record([&c] {
+      static platform::Backend backend;
+      backend = headless::TheBackend();
+      save_close::machine = headless::TheBackend().files;
+      backend.files = &save_close::Files();
+      save_close::call = c.call;
+      save_close::after = c.after;
+      save_close::armed = true;
+      save_close::written = false;
+      platform::UseBackend(backend);
+    });
+    save_close::armed = false;
+    ASSERT_EQ(recorded_.status, 0);
+    // The session ended at the first play: its save, and Escape's.
+    ASSERT_EQ(std::count_if(session_.begin(), session_.end(),
+                            [](const std::string& l) { return l.rfind("check ", 0) == 0; }),
+              2);
+    ASSERT_NE(std::find_if(session_.begin(), session_.end(),
+                           [](const std::string& l) { return l.rfind("close ", 0) == 0; }),
+              session_.end());
+    EXPECT_NE(recorded_.jackpot, startJackpot_) << "the play was kept";
+    std::string printed;
+    const Outcome replayed = Play(Join(session_), &printed);
+    EXPECT_EQ(replayed.status, 0) << printed;
+    EXPECT_EQ(replayed.picture, recorded_.picture);
+    EXPECT_EQ(replayed.notes, recorded_.notes);
+    EXPECT_EQ(replayed.jackpot, recorded_.jackpot) << "the file the session left";
+  }
+}
+
 TEST_F(Replay, ACutOffRecordingReplaysToItsLastWholeLine) {
   // Cut in the middle of the line after the first play's check: the replay
   // ends as if Escape was typed right after that play.

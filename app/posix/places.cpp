@@ -7,6 +7,7 @@
 // headless game, the replay, a build without the window), it makes the save
 // folder only when it plays as the installed game, and it takes an empty or
 // relative XDG_DATA_HOME as unset, as the freedesktop rules say.
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,13 @@
 #include <vector>
 
 #include "app/places.h"
+#include "present/file_names.h"
 
 namespace app {
 
 const char kPathSeparator = '/';
+const char* const kChooseSaveFolder =
+    "to keep it elsewhere, start the game with XDG_DATA_HOME set to a folder you may write";
 
 namespace {
 
@@ -79,6 +83,21 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   const std::string pictures = PicturesFolder(home, env);
   places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : home;
   return places;
+}
+
+bool CanWrite(const std::string& folder) {
+  const auto refused = [] { return errno == EACCES || errno == EPERM || errno == EROFS; };
+  const std::string jackpot = JoinPath(folder, quorva::kJackpotFile);
+  int fd = open(jackpot.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd == -1 && errno == ENOENT) {
+    // A probe of a name no game uses, gone at once.
+    const std::string probe = JoinPath(folder, ".quorva-probe-" + std::to_string(getpid()));
+    fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd != -1) unlink(probe.c_str());
+  }
+  if (fd == -1) return !refused();
+  close(fd);
+  return true;
 }
 
 bool MakeFolders(const std::string& path, std::string& why) {

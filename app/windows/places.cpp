@@ -24,6 +24,8 @@
 namespace app {
 
 const char kPathSeparator = '\\';
+const char* const kChooseSaveFolder =
+    "to keep it elsewhere, start the game in a folder of its data files that you may write";
 
 namespace {
 
@@ -72,6 +74,8 @@ bool Writable(const std::string& folder) {
 }
 
 }  // namespace
+
+bool CanWrite(const std::string& folder) { return Writable(folder); }
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());

@@ -41,10 +41,11 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr const char* kWindowClass = "quorva";
 constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
-// Room left on the usable desktop when choosing the starting scale: the
-// title bar needs some height; the width may be used up to the edge.
-constexpr int kMarginWidth = 0;
-constexpr int kMarginHeight = 32;
+// The frame assumed round a window whose frame the system cannot tell before
+// the window is shown (X11 learns it from the window manager only then): a
+// title bar's height.
+constexpr int kAssumedFrameWidth = 0;
+constexpr int kAssumedFrameHeight = 32;
 
 struct WindowState {
   SDL_Window* window = nullptr;
@@ -69,13 +70,35 @@ void ApplyCursor() {
   if (win.window) SDL_ShowCursor(core::CursorVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// The largest whole scale that leaves the usable desktop some room.
-int StartingScale() {
+// MendWindowFitsTheScreen: the scale whose window, frame included, fits the
+// usable desktop, so the client area is exactly the picture at that scale; a
+// window chosen without its frame was made smaller by the system than asked,
+// and its picture fell to scale 1 in a sea of black.
+int FittingScale() {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int byWidth = (usable.w - kMarginWidth) / kScreenWidth;
-  const int byHeight = (usable.h - kMarginHeight) / kScreenHeight;
-  return std::max(1, std::min(byWidth, byHeight));
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(win.window), &usable) != 0 &&
+      SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return 1;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  int frameW = kAssumedFrameWidth, frameH = kAssumedFrameHeight;
+  if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+    frameW = left + right;
+    frameH = top + bottom;
+  }
+  return core::StartScale(usable.w, usable.h, frameW, frameH);
+}
+
+// Sizes the window's client area to the picture at the fitting scale, when
+// it is not that already.
+void SizeToFit() {
+  const int scale = FittingScale();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  if (w != kScreenWidth * scale || h != kScreenHeight * scale) {
+    SDL_SetWindowSize(win.window, kScreenWidth * scale, kScreenHeight * scale);
+    SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    win.surface = nullptr;
+  }
 }
 
 // Runs `call` with standard error sent nowhere: the sound library writes a
@@ -402,10 +425,11 @@ bool Open() {
     SDL_Quit();
     return false;
   }
-  const int scale = StartingScale();
-  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kScreenWidth * scale, kScreenHeight * scale,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  // Made at scale 1 and hidden, so that its frame can be asked before its
+  // size is chosen.
+  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                                kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (win.window) SizeToFit();
   if (!win.window || !Surface()) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     if (win.window) SDL_DestroyWindow(win.window);
@@ -418,6 +442,11 @@ bool Open() {
   SetIcon();
   SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
   SDL_ShowWindow(win.window);
+  // A frame learnt only now, larger than the one assumed, takes a smaller
+  // scale.
+  int shownWidth = 0, shownHeight = 0;
+  SDL_GetWindowSize(win.window, &shownWidth, &shownHeight);
+  if (shownWidth > kScreenWidth * FittingScale()) SizeToFit();
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
   sdl::OpenPads(Wake);

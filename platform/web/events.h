@@ -20,6 +20,7 @@ enum Event {
   kNudge = 6,
   kHere = 7,
   kStick = 8,
+  kRush = 9,   // the page is hidden or frozen: the action in progress finishes at once
 };
 
 }  // namespace platform::web

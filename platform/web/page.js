@@ -312,6 +312,11 @@
     // Leaving the page closes the game's window: the play in progress is
     // settled at once and the jackpot kept before the page goes.
     m.onHide = () => push(EV_CLOSE, 0, 0);
+    // A page hidden or frozen may be ended by its browser without another
+    // word (a log-out, a shutdown, a tab discarded): the play in progress
+    // is settled at once and kept, and the game goes on.
+    m.onVisibility = () => { if (document.visibilityState === "hidden") push(EV_RUSH, 0, 0); };
+    m.onFreeze = () => push(EV_RUSH, 0, 0);
 
     m.page = {
       open(palette) {
@@ -360,12 +365,14 @@
         placePointer();
       },
       // The data files and every kept file into the game's folder; 1 when
-      // the page's storage refuses to be read.
+      // the page's storage refuses to be read, 2 when another tab or window
+      // of the page holds it.
       restore(FS) {
         m.fs = FS;
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
+        if (!m.held) return 2;
         try {
           const store = window.localStorage;
           for (let i = 0; i < store.length; ++i) {
@@ -397,10 +404,13 @@
       },
       ended(status) {
         m.alive = false;
+        if (m.release) m.release();
         removeEventListener("keydown", m.onKey);
         view.removeEventListener("pointermove", m.onMove);
         view.removeEventListener("pointerdown", m.onDown);
         removeEventListener("pagehide", m.onHide);
+        document.removeEventListener("visibilitychange", m.onVisibility);
+        document.removeEventListener("freeze", m.onFreeze);
         watch.state = "ended";
         watch.status = status;
         drawn.on = false;
@@ -416,7 +426,27 @@
     view.addEventListener("pointermove", m.onMove);
     view.addEventListener("pointerdown", m.onDown);
     addEventListener("pagehide", m.onHide);
+    document.addEventListener("visibilitychange", m.onVisibility);
+    document.addEventListener("freeze", m.onFreeze);
     return m;
+  }
+
+  // MendOneGamePerPageStorage: one game at a time over the page's storage,
+  // in every tab and window of the page, as one game at a time over a
+  // jackpot file on the desktop: a game holds the lock SAVE_LOCK from its
+  // start to its end (the browser lets it go with the page, however the page
+  // ends); a game that finds it held shows the report of a jackpot file in
+  // use and touches nothing. A browser without Web Locks plays without it.
+  const SAVE_LOCK = "quorva-save";
+  function holdSave(m) {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise(resolve => {
+      navigator.locks.request(SAVE_LOCK, { ifAvailable: true }, lock => {
+        resolve(lock !== null);
+        if (lock === null) return undefined;
+        return new Promise(release => { m.release = release; });
+      }).catch(() => resolve(true));
+    });
   }
 
   async function start() {
@@ -435,8 +465,10 @@
       data.catch(() => {});
       return;
     }
+    const m = newMachine(files);
+    m.held = await holdSave(m);
     cover.hidden = true;
-    game = newMachine(files);
+    game = m;
     watch.state = "running";
     if (upright() && !turnTold) {
       turnTold = true;

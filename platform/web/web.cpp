@@ -50,7 +50,8 @@ EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
 EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
-// 0 when the saved files are back in the file system, 1 when storage refuses.
+// 0 when the saved files are back in the file system, 1 when storage refuses,
+// 2 when another tab or window of the page holds them.
 EM_JS(int, JsRestore, (), { return Module.page.restore(FS); });
 EM_JS(void, JsEnded, (int status), { Module.page.ended(status); });
 // clang-format on
@@ -111,6 +112,7 @@ bool TakeEvents() {
         case web::kMove: core::MoveMouse(e[1], e[2]); break;
         case web::kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
         case web::kClose: core::Close(); break;
+        case web::kRush: core::Rush(); break;
         default: PointerEvent(e[0], e[1], e[2]); break;
       }
     }
@@ -121,11 +123,18 @@ bool TakeEvents() {
 
 double Clock() { return emscripten_get_now() / 1000.0; }
 
-// Whether the page's storage gave the saved files back at start; when it
-// refused, every save folder file is refused as another program's.
-bool storageRefused = false;
+// What the page's storage said at start; the save folder's files are
+// refused when it refused (as a disk that refuses them) or when another tab
+// holds them (as another game's).
+FileError storage = FileError::kNone;
 
-void Start() { storageRefused = JsRestore() != 0; }
+void Start() {
+  switch (JsRestore()) {
+    case 0: storage = FileError::kNone; break;
+    case 2: storage = FileError::kLocked; break;
+    default: storage = FileError::kAccessDenied; break;
+  }
+}
 
 // The in-memory file system's calls, with the save folder's files copied to
 // the page's storage at every flush. Its fcntl knows only the classic lock
@@ -135,7 +144,7 @@ const Files& Posix() { return posix::kPosixClassicLockFiles; }
 std::map<std::intptr_t, std::string> saveFiles;  // open save folder files, by handle
 
 FileError OpenFile(Folder folder, const char* path, FileAccess access, File& file) {
-  if (folder == Folder::kSave && storageRefused) return FileError::kLocked;
+  if (folder == Folder::kSave && storage != FileError::kNone) return storage;
   const FileError error = Posix().open(folder, path, access, file);
   if (error == FileError::kNone && folder == Folder::kSave) saveFiles[file.handle] = path;
   return error;
@@ -145,10 +154,12 @@ FileError Flush(File file) {
   const FileError error = Posix().flush(file);
   const auto saved = saveFiles.find(file.handle);
   if (error != FileError::kNone || saved == saveFiles.end()) return error;
+  // MendWebStorageIsADisk: storage that is full or refuses is a disk's
+  // report; the play it could not keep is not counted as kept.
   switch (JsSave(saved->second.c_str())) {
     case 0: return FileError::kNone;
     case 2: return FileError::kDiskFull;
-    default: return FileError::kLocked;
+    default: return FileError::kAccessDenied;
   }
 }
 

@@ -6,7 +6,9 @@
 # table drawn from the installed data files, a quick pick and one play,
 # Escape; the jackpot, from no file (0.00, which the play resets to 1000.00
 # and then raises by 0.01), holds 1000.01 in its one right place and nothing
-# else was written.
+# else was written. Then as nobody (when run as root), with no home folder,
+# with a read-only XDG_DATA_HOME and with a read-only jackpot file: the
+# report at start, its picture holding the advice, and status 1 after a key.
 #
 # Besides xrun.sh's E2E_WORK and lib.sh's programs: PACKAGE_ROOT, the
 # unpacked package.
@@ -125,3 +127,71 @@ play_once folder "$game_dir"
 expect_jackpot "$game_dir/jackpot.odf"
 [ -z "$(written "$home")" ] || fail "the home folder holds $(written "$home")"
 [ "$(written "$game_dir" | wc -l)" = 5 ] || fail "the data folder holds $(written "$game_dir")"
+
+# report_once NAME FOLDER WHAT ADVICE [VARIABLE=VALUE...]: the game started as
+# play_once starts it, as nobody when this runs as root, shows the report
+# "WHAT in module jackpot" at once, with ADVICE on standard error and a line
+# of advice on its screen below the report; a key ends it with status 1.
+report_once() {
+  local name=$1 dir=$2 what=$3 advice=$4
+  shift 4
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    cp "${XAUTHORITY:-/dev/null}" "$E2E_WORK/nobody.xauth" 2>/dev/null || : >"$E2E_WORK/nobody.xauth"
+    chmod 0644 "$E2E_WORK/nobody.xauth"
+  fi
+  local own_runtime=$E2E_WORK/runtime-$name
+  mkdir -p -m 0700 "$own_runtime"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$own_runtime"
+  GAME_LOG=$E2E_WORK/$name
+  (cd "$dir" && exec env -i HOME="$home" DISPLAY="$DISPLAY" \
+    XAUTHORITY="$([ "$(id -u)" -eq 0 ] && echo "$E2E_WORK/nobody.xauth" || echo "${XAUTHORITY:-}")" \
+    XDG_RUNTIME_DIR="$own_runtime" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "$@" \
+    "$sandbox" "$PACKAGE_ROOT" "$E2E_WORK" -- "${as[@]}" sh -c "exec $exec_line") \
+    >"$GAME_LOG.out" 2>"$GAME_LOG.err" &
+  GAME_PID=$!
+  GAME_WID=
+  local deadline=$((SECONDS + 30))
+  until grep -q "Hit any key to return to system" "$GAME_LOG.err" 2>/dev/null; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the game ended without its report: $(cat "$GAME_LOG.err")"
+    [ $SECONDS -lt $deadline ] || fail "$name: no report after 30 s"
+    sleep 0.1
+  done
+  grep -qx "$what in module jackpot" "$GAME_LOG.err" || fail "$name: the report: $(cat "$GAME_LOG.err")"
+  grep -qF "$advice" "$GAME_LOG.err" || fail "$name: the advice: $(cat "$GAME_LOG.err")"
+  deadline=$((SECONDS + 10))
+  while [ -z "$GAME_WID" ]; do
+    [ $SECONDS -lt $deadline ] || fail "$name: no window of the class $wm_class"
+    GAME_WID=$(xdotool search --onlyvisible --classname "^$wm_class\$" 2>/dev/null | head -n 1 || true)
+    sleep 0.1
+  done
+  sleep 0.5
+  shot "$E2E_WORK/$name-report.png"
+  step "$name: the report and its advice on the screen"
+  [ "$(count 7 "$E2E_WORK/$name-report.png" 0 0 639 20)" -gt 100 ] || fail "$name: no report on the screen"
+  [ "$(count 7 "$E2E_WORK/$name-report.png" 0 40 639 70)" -gt 100 ] || fail "$name: no advice on the screen"
+  type_key space
+  wait_exit 1 10
+}
+
+step "no home folder: the report at start, with its advice"
+home=/nonexistent
+report_once no-home "$E2E_WORK" "Path not found" "start the game with XDG_DATA_HOME set"
+
+step "a read-only XDG_DATA_HOME: the report at start, with its advice"
+home=$E2E_WORK/home-read-only
+mkdir -p "$home/data"
+chmod 0555 "$home/data"
+report_once read-only-data "$home" "Path not found" "$home/data/quorva/jackpot.odf is missing" \
+  XDG_DATA_HOME="$home/data"
+
+step "a read-only jackpot file: the report at start, before a play"
+home=$E2E_WORK/home-read-only-file
+mkdir -p -m 0700 "$home/data/quorva"
+write_jackpot "$home/data/quorva/jackpot.odf" 7000000
+chmod 0444 "$home/data/quorva/jackpot.odf"
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
+report_once read-only-file "$home" "Path/File access error" "$home/data/quorva/jackpot.odf cannot be read" \
+  XDG_DATA_HOME="$home/data"
+[ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the read-only jackpot file changed"

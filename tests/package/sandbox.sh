@@ -10,6 +10,9 @@ shift 2
 [ "$1" = -- ] && shift
 
 args=(--die-with-parent --tmpfs / --dev /dev --proc /proc --bind /tmp /tmp)
+# The folders that hold binds of their entries, open to every user as the
+# machine's are (bubblewrap makes them for root alone).
+args+=(--perms 0755 --dir /usr --perms 0755 --dir /usr/share)
 # bind FOLDER...: each entry read-only where it is, symbolic links as links.
 bind() {
   local e
@@ -32,4 +35,6 @@ for e in /usr/share/*; do
 done
 args+=(--ro-bind "$root/usr/games" /usr/games --ro-bind "$root/usr/share/games" /usr/share/games)
 args+=(--bind "$writable" "$writable")
+# The private root itself is read-only too, for root as for anyone.
+args+=(--remount-ro /)
 exec bwrap "${args[@]}" "$@"

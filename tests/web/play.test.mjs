@@ -3,11 +3,12 @@
 // the headless game's picture of the same presses; the jackpot kept across a
 // reload and when the page is left during a play; F12's downloaded pictures.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, differs, ended, gameFolder, headless,
+  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, differs, ended, env, gameFolder, headless,
   hex, newPage, out, press, rest, startGame, storedJackpot, waitFor,
 } from "./lib.mjs";
 
@@ -151,6 +152,84 @@ describe("the game in the browser", () => {
     await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
     assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")));
     await page.close();
+  });
+
+  // A page the browser hides or freezes may be ended without another event:
+  // the play in progress is settled at once and kept, and the game goes on.
+  for (const c of [
+    { name: "hidden", hide: () => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    } },
+    { name: "frozen", hide: () => document.dispatchEvent(new Event("freeze")) },
+  ]) {
+    test(`MendWebKeepsThePlayInHand: a page ${c.name} during a play keeps the play at once and plays on`, async () => {
+      const dir = gameFolder(`rushed-${c.name}`);
+      headless(`rushed-${c.name}`, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+      const { page } = await newPage();
+      await page.evaluate(() => localStorage.clear());
+      await startGame(page);
+      await press(page, CARD1_QUICK);
+      await rest(page, 2);
+      await press(page, PLAY_BUTTON);
+      await page.waitForTimeout(700);  // the balls are rolling
+      assert.equal(await page.evaluate(() => window.quorva.state), "running");
+      await page.evaluate(c.hide);
+      // The roll alone takes seconds; settled, the play is kept at once.
+      await rest(page, 3);
+      assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")));
+      assert.equal(await page.evaluate(() => window.quorva.state), "resting", "the game goes on");
+      await page.close();
+    });
+  }
+
+  // Two pages of one profile share the page's storage, as two games share
+  // a folder: the second is refused while the first plays, loses nothing and
+  // touches nothing, and plays on from the first's jackpot once it has ended.
+  test("MendOneGamePerPageStorage: a second tab is refused while the first plays, then plays on from its jackpot", async () => {
+    const dir = gameFolder("two-tabs");
+    headless("two-tabs", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40",
+                               "press", ...PLAY_BUTTON, "80"]);
+    const after = headless("two-tabs-after", gameFolder("two-tabs-after", dir), []);
+
+    const { page: first } = await newPage();
+    await first.evaluate(() => localStorage.clear());
+    await startGame(first);
+    await press(first, CARD1_QUICK);
+    await rest(first, 2);
+    await press(first, PLAY_BUTTON);
+    await rest(first, 3);
+    const kept = await storedJackpot(first);
+
+    const { page: second, lines } = await newPage();
+    await second.click("#cover");
+    const said = text => lines.some(l => l.includes(text));
+    const deadline = Date.now() + 30000;
+    while (!said("Hit any key to return to system") && Date.now() < deadline) await second.waitForTimeout(100);
+    assert.ok(said("Permission denied in module jackpot"), JSON.stringify(lines));
+    assert.ok(said("The game is open in another tab or window"), JSON.stringify(lines));
+    const report = await canvasPng(second, "second-tab-report");
+    assert.ok(Number(execFileSync(env.QUORVA_PNGCMP, ["--count", "7", report, "8", "40", "631", "55"])) > 50,
+              "the report screen shows where the game is open");
+    await second.keyboard.press("x");
+    await ended(second);
+    assert.equal(await storedJackpot(second), kept, "the second page touched nothing");
+
+    await press(first, PLAY_BUTTON);
+    await rest(first, 4);
+    await first.keyboard.press("Escape");
+    await ended(first);
+    assert.equal(await storedJackpot(first), hex(path.join(dir, "jackpot.odf")), "both plays counted");
+
+    await second.reload();
+    await startGame(second);
+    assert.equal(differs(after, await canvasPng(second, "second-tab-after")), 0,
+                 "the reloaded second page shows the first's jackpot");
+    await second.keyboard.press("Escape");
+    await ended(second);
+    assert.equal(await storedJackpot(second), hex(path.join(dir, "jackpot.odf")));
+    await first.close();
+    await second.close();
   });
 
   // F12 is the page's own key. The game would read any key it saw, and a key

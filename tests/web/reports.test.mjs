@@ -12,21 +12,22 @@ import {
 useBrowser();
 
 describe("the game's reports in the browser", () => {
-  // Storage that the browser refuses is the jackpot file failing: the game's
-  // own report, then the end after a key.
+  // Storage that the browser refuses is the jackpot file failing as a disk
+  // fails (MendWebStorageIsADisk): the game's own report, then the end after
+  // a key.
   const refusals = [
-    { name: "unreadable at start", report: "Permission denied in module jackpot", atStart: true,
+    { name: "unreadable at start", report: "Path/File access error in module jackpot", atStart: true,
       script: () => Object.defineProperty(window, "localStorage", {
         get() { throw new DOMException("refused", "SecurityError"); } }) },
     { name: "full at a save", report: "Disk full in module jackpot", atStart: false,
       script: () => { Storage.prototype.setItem = () => {
         throw new DOMException("full", "QuotaExceededError"); }; } },
-    { name: "refused at a save", report: "Permission denied in module jackpot", atStart: false,
+    { name: "refused at a save", report: "Path/File access error in module jackpot", atStart: false,
       script: () => { Storage.prototype.setItem = () => {
         throw new DOMException("refused", "SecurityError"); }; } },
   ];
   for (const c of refusals) {
-    test(`storage ${c.name} gives the game's report`, async () => {
+    test(`MendWebStorageIsADisk: storage ${c.name} gives the game's report`, async () => {
       const { page, lines } = await newPage(c.script);
       await page.click("#cover");
       if (!c.atStart) {

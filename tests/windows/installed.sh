@@ -5,10 +5,10 @@
 #     %APPDATA%\Quorva, leaving nothing in either folder;
 #  2. started in its own folder made read-only, with a read-only jackpot file
 #     there (Program Files, a CD): the same, the folder's file untouched;
-#  3. a jackpot file in %APPDATA%\Quorva that cannot be written: Escape's
-#     save ends in the game's own report, "Path/File access error" in the
-#     module jackpot, with a line of advice naming the file; a key ends it
-#     with status 1.
+#  3. a jackpot file in %APPDATA%\Quorva that cannot be written: found at
+#     start, before a play, the game's own report, "Path/File access error"
+#     in the module jackpot, with a line of advice naming the file on
+#     standard error and on the report screen; a key ends it with status 1.
 # Wine lets root write whatever a file's mode; for root the read-only files
 # are made immutable as well.
 source "$(dirname "$0")/lib.sh"
@@ -59,19 +59,23 @@ wait_exit 0 10
 [ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "%APPDATA%'s jackpot saved as $(jackpot_units "$saved")"
 [ "$(jackpot_units "$unzipped/jackpot.odf")" -eq 7000000 ] || fail "the folder's jackpot file changed"
 
-step "the kept jackpot file cannot be written"
+step "the kept jackpot file cannot be written: reported at start"
 read_only "$saved"
-run_to_escape "$elsewhere"
-deadline=$((SECONDS + 20))
+start_game "$elsewhere"
+deadline=$((SECONDS + 60))
 until grep -q "Hit any key to return to system" "$elsewhere.err" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "no report after Escape"
+  [ $SECONDS -lt $deadline ] || fail "no report at start"
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without its report"
   sleep 0.2
 done
 grep -q "Path/File access error in module jackpot" "$elsewhere.err" || fail "the report: $(cat "$elsewhere.err")"
 grep -qF 'Quorva\jackpot.odf cannot be read and written' "$elsewhere.err" || fail "the advice names no file: $(cat "$elsewhere.err")"
+wait_window 20
+sleep 0.5
 shot "$E2E_WORK/report.png"
-[ "$(count 7 "$E2E_WORK/report.png" 0 0 639 60)" -gt 100 ] || fail "no report text at the top of the window"
+[ "$(count 7 "$E2E_WORK/report.png" 0 0 639 20)" -gt 100 ] || fail "no report text at the top of the window"
+# The installed game's report screen holds its advice below the report.
+[ "$(count 7 "$E2E_WORK/report.png" 0 40 639 70)" -gt 100 ] || fail "no advice on the report screen"
 type_key space
 wait_exit 1 10
 [ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "the refused save changed the file"

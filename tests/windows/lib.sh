@@ -52,3 +52,23 @@ type_key() {
   focus
   xdotool key "$@"
 }
+
+# client_size_case SCALE: the game started on this case's screen opens its
+# window at SCALE, its client area exactly the picture at that scale, the
+# picture filling it pixel for pixel as the headless game draws it.
+client_size_case() {
+  start_wm
+  local play rest
+  play=$(folder play "${DATA_FILES[@]}")
+  rest=$(expect rest "$play")
+  start_game "$play"
+  wait_window 60
+  sleep 1  # the frame's size known to Wine, the window as it stays
+  geometry
+  [ "$WIDTH" -eq $((640 * $1)) ] && [ "$HEIGHT" -eq $((480 * $1)) ] ||
+    fail "the window's client area is ${WIDTH}x${HEIGHT}, not $((640 * $1))x$((480 * $1))"
+  wait_startup
+  wait_picture "$rest" 20
+  type_key Escape
+  wait_exit 0 10
+}
