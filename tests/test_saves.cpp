@@ -439,6 +439,40 @@ TEST_F(SaveTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotB
   }
 }
 
+// A save whose read of the old bytes ends short and then fails at its
+// write, flush or close never writes the unread bytes back as zeros: the
+// file holds the new jackpot and the report says the save may have been
+// kept. The load reads once, or twice where the file is short of eight bytes
+// (its end reads as nothing); the save's reads come after.
+TEST_F(SaveTest, MendPutBackOnlyWhatWasReadAShortReadThenEachFailure) {
+  const char* const failures[] = {"pwrite:1=EIO", "pwrite:1=short,pwrite:2=EIO", "fsync:1=EIO", "close:1=EIO"};
+  const auto shortRead = [](const Bytes& old, bool halfFirst) {
+    const int first = old.size() < 8 ? 3 : 2;
+    const std::string n = std::to_string(first), next = std::to_string(first + 1);
+    return halfFirst ? "pread:" + n + "=short,pread:" + next + "=zero" : "pread:" + n + "=zero";
+  };
+  for (const bool halfFirst : {false, true}) {
+    for (const char* failure : failures) {
+      for (const Bytes& old : {kFiles[0].bytes, kFiles[1].bytes, kFiles[2].bytes}) {
+        if (halfFirst && old.size() < 8) continue;  // half of eight is the whole 4-byte file
+        const std::string faults = shortRead(old, halfFirst) + "," + failure;
+        const SaveRun r = SaveWith(folder_.path() / "run", old, faults, false);
+        Bytes fresh = kNewBytes;
+        if (old.size() > 8) fresh.insert(fresh.end(), old.begin() + 8, old.end());
+        const std::string what = faults + ", " + std::to_string(old.size()) + " bytes";
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.after, fresh) << what;
+        EXPECT_NE(r.report.find("(the save may have been kept) in module jackpot"), std::string::npos)
+            << what << ": " << r.report;
+      }
+    }
+  }
+  // A short read alone is no failure: the save stands.
+  const SaveRun clean = SaveWith(folder_.path() / "run", kFiles[2].bytes, "pread:2=zero", false);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(Judged(clean, kFiles[2].bytes), "");
+}
+
 // MendEintrRetried: a signal's interruption of any one call of the load or
 // the save is made good (the save stands); one that never stops ends that
 // call within about the lock's wait, with a report, the file old or new.
