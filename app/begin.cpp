@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/options.h"
 #include "app/places.h"
@@ -16,6 +17,7 @@
 #include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "recording/session.h"
 
 namespace app {
@@ -52,6 +54,20 @@ void ChooseFolders() {
   platform::SetReportAdvice(Advise);
 }
 
+// The game's own files in this run's folders: the jackpot file and the data
+// files (the panels and every font file the search may take).
+std::vector<OwnFile> OwnFiles() {
+  std::vector<OwnFile> own{{"the jackpot file", JoinPath(places.save, quorva::kJackpotFile)}};
+  for (const char* name : quorva::kPanelFiles) own.push_back({"the data file", JoinPath(places.data, name)});
+  own.push_back({"the data file", JoinPath(places.data, quorva::kFontFile)});
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(places.data.empty() ? "." : places.data, error), end;
+       !error && it != end; it.increment(error))
+    if (platform::MatchesPattern(it->path().filename().string(), quorva::kFontPattern))
+      own.push_back({"the data file", JoinPath(places.data, it->path().filename().string())});
+  return own;
+}
+
 }  // namespace
 
 void Begin(int argc, char** argv) {
@@ -62,7 +78,13 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
-  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) ChooseFolders();
+  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
+    ChooseFolders();
+    if (const std::string over = OutputOverOwnFile(options, OwnFiles()); !over.empty()) {
+      std::fprintf(stderr, "quorva: %s\n", over.c_str());
+      std::exit(2);
+    }
+  }
   switch (options.mode) {
     case Options::Mode::kHelp:
       std::fputs(kUsage, stdout);
