@@ -47,9 +47,21 @@ void ChooseFolders() {
   const std::string current = std::filesystem::current_path(error).string();
   places = ChoosePlaces(current, QUORVA_INSTALLED_DATA_DIR, [](const char* name) { return std::getenv(name); });
   std::string why;
+  // MendNoHomeNoSave: a home folder that does not exist is reported, never
+  // made (as root it would be made at the top of the file system); the
+  // jackpot's load then reports the missing folder, with its advice.
+  const bool underHome = !places.home.empty() && places.save.rfind(places.home, 0) == 0;
+  if (places.installed && underHome && !IsFolder(places.home))
+    std::fprintf(stderr, "quorva: the home folder %s does not exist; the game makes no folder for its jackpot file\n",
+                 places.home.c_str());
   // When it cannot be made, the jackpot's load reports it, with its advice.
-  if (places.installed && !MakeSaveFolder(places.save, why))
+  else if (places.installed && !MakeSaveFolder(places.save, why))
     std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
+  else if (places.installed && !SaveFolderIsThePlayers(places.save, why)) {
+    std::fprintf(stderr, "quorva: %s; the game keeps its jackpot only where the player alone can write\n%s\n",
+                 why.c_str(), Advice(places, "Path/File access error", "jackpot").c_str());
+    std::exit(1);
+  }
   platform::SetFolders(places.data, places.save);
   platform::SetReportAdvice(Advise);
 }

@@ -102,4 +102,8 @@ bool MakeFolders(const std::string& path, std::string& why) {
   return true;
 }
 
+// Windows keeps %APPDATA% for its user alone by the folder's access list,
+// which the player's profile sets; the game adds no check of its own.
+bool SaveFolderIsThePlayers(const std::string&, std::string&) { return true; }
+
 }  // namespace app
