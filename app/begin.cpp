@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,8 +37,16 @@ void SaveScreenshot(const std::uint8_t* pixels) {
   std::fflush(stdout);
 }
 
+// MendLowMemoryIsOutOfMemory: no data file helps a game out of memory, and
+// an advice that cannot be worked out for want of memory is left out, so
+// the report stays the game's own.
 std::string Advise(std::string_view error, std::string_view module) {
-  return Advice(places, error, module);
+  if (error == "Out of memory") return {};
+  try {
+    return Advice(places, error, module);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 // The folders of this run: the current one when it holds the game's data,

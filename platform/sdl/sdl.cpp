@@ -320,7 +320,9 @@ void SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-void Start() { WatchSignals(); }
+void Start() {
+  if (!WatchSignals()) Fatal("Out of memory", "quorva");
+}
 
 bool Open() {
   // A 640 x 480 picture of 16 colours needs no graphics card: the window's
