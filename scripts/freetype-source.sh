@@ -12,7 +12,8 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 if [ ${#only[@]} -eq 1 ]; then exec bash "$here/debian-source.sh" --sources-only freetype "$1"; fi
-version=$(dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
+# One line: a machine with a second architecture (Wine's) lists the package for each.
+version=$(dpkg-query -W -f='${Version}\n' libfreetype6 2>/dev/null | head -n 1 || true)
 if [ -z "$version" ]; then
   echo "freetype-source: libfreetype6 is not installed, so there is no version to match" >&2
   exit 1

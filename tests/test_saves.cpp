@@ -653,6 +653,44 @@ TEST_F(SaveTest, MendFlockLocksCountAtTheLoadAndTheSave) {
 // However the first game's file is removed or renamed while it runs, a
 // second game in the folder stops after the wait, and the first one's save
 // makes a new file of the name with its own jackpot.
+// The installed game's save folder (a whole path) renamed away while a game
+// runs, and a new folder, or a link to another, put in its place: a second
+// game there saves its own jackpot, and the first saves into the folder it
+// holds, so neither overwrites the other's play.
+TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedWithTwoGames) {
+  const fs::path save = folder_.path() / "share" / "quorva";
+  const fs::path moved = folder_.path() / "share" / "moved";
+  const fs::path other = folder_.path() / "other";
+  const struct {
+    const char* what;
+    std::function<void()> replace;
+    fs::path second;  // where the second game's file is
+  } cases[] = {
+      {"a new folder in its place", [&] { fs::create_directory(save); }, save},
+      {"a link to another folder in its place", [&] { fs::create_directory_symlink(other, save); }, other},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_.path() / "share");
+    fs::remove_all(other);
+    fs::create_directories(save);
+    fs::create_directories(other);
+    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
+    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    {
+      Program first({"hold", "111"});
+      ASSERT_EQ(first.ReadLine(), "ready") << c.what;
+      fs::rename(save, moved);
+      c.replace();
+      Program second({"save", "222"});
+      EXPECT_EQ(second.Wait(), 0) << c.what << ": " << second.Errors();
+      EXPECT_EQ(first.Wait(), 0) << c.what << ": " << first.Errors();
+    }
+    unsetenv("QUORVA_JACKPOT_SAVE");
+    EXPECT_EQ(ReadBytes(moved / quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(ReadBytes(c.second / quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+  }
+}
+
 TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   const struct {
     const char* what;

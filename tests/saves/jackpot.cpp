@@ -14,6 +14,9 @@
 //   quorva_jackpot replay FILE     the game's own replay of FILE, which ends the
 //                                  program with the replay's status
 //
+// QUORVA_JACKPOT_SAVE, when set, is the folder of the jackpot file, as the
+// installed game's is: a path of its own rather than the current folder.
+//
 // The exit status is the game's: 0, or 1 after an error report, whose lines
 // go to standard error.
 #include <csignal>
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::headless::Reset(36000.0);
+  if (const char* save = std::getenv("QUORVA_JACKPOT_SAVE"); save && *save) platform::SetFolders("", save);
   quorva::ClearGameState();
   try {
     if (mode == "save" && argc == 3) {
