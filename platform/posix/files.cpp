@@ -121,7 +121,9 @@ std::pair<int, const char*> Where(const char* path) {
 FileError Open(Folder, const char* path, FileAccess access, File& file) {
   file = File{};
   const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
-  const auto [at, name] = Where(path);
+  const std::pair<int, const char*> where = Where(path);
+  const int at = where.first;
+  const char* const name = where.second;
   const auto openAs = [at, name](int how) { return Retried([&] { return openat(at, name, how, 0666); }); };
   int fd = openAs(flags);
   if (fd == -1 && errno == ENOENT && access == FileAccess::kReadWriteCreate) {
