@@ -103,9 +103,12 @@ std::vector<Held>& HeldFolders() {
   return held;
 }
 
-// The folder's descriptor and the name in it, for a path in a held folder;
-// AT_FDCWD and the whole path else.
+// The folder's descriptor and the name in it, for a path in a folder held
+// by its whole path; AT_FDCWD and the path else. A folder held by a path
+// from the current one (the game's own folder, ".") is found by that path
+// again, which moves with the current folder.
 std::pair<int, const char*> Where(const char* path) {
+  if (path[0] != '/') return {AT_FDCWD, path};
   const char* slash = std::strrchr(path, '/');
   const std::string_view folder = slash ? std::string_view(path, static_cast<std::size_t>(slash - path)) : ".";
   for (const Held& h : HeldFolders())
@@ -118,10 +121,10 @@ std::pair<int, const char*> Where(const char* path) {
 // on a file's other end.
 // MendCreateOnlyInTheFolder: a missing file is made only in its folder, never
 // at the end of a link that leads nowhere, which is refused as access.
-FileError Open(Folder, const char* path, FileAccess access, File& file) {
+FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
   file = File{};
   const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
-  const std::pair<int, const char*> where = Where(path);
+  const std::pair<int, const char*> where = folder == Folder::kSave ? Where(path) : std::pair{AT_FDCWD, path};
   const int at = where.first;
   const char* const name = where.second;
   const auto openAs = [at, name](int how) { return Retried([&] { return openat(at, name, how, 0666); }); };
