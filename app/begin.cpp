@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <vector>
 
 #include "app/options.h"
 #include "app/places.h"
@@ -19,6 +21,7 @@
 #include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "recording/session.h"
 
 namespace app {
@@ -37,8 +40,16 @@ void SaveScreenshot(const std::uint8_t* pixels) {
   std::fflush(stdout);
 }
 
+// MendLowMemoryIsOutOfMemory: no data file helps a game out of memory, and
+// an advice that cannot be worked out for want of memory is left out, so
+// the report stays the game's own.
 std::string Advise(std::string_view error, std::string_view module) {
-  return Advice(places, error, module);
+  if (error == "Out of memory") return {};
+  try {
+    return Advice(places, error, module);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 // The folders of this run: the current one when it holds the game's data,
@@ -54,17 +65,45 @@ Places FindPlaces() {
 bool ChooseFolders() {
   places = FindPlaces();
   std::string why;
+  // MendNoHomeNoSave: a home folder that does not exist is reported, never
+  // made (as root it would be made at the top of the file system); the
+  // jackpot's load then reports the missing folder, with its advice.
+  const bool underHome = !places.home.empty() && places.save.rfind(places.home, 0) == 0;
   // When it cannot be made, the jackpot's load reports it, with its advice.
   bool writable = true;
-  if (places.installed && !MakeSaveFolder(places.save, why))
+  if (!places.installed) {
+    // A folder of the data keeps everything as it is.
+  } else if (underHome && !IsFolder(places.home)) {
+    std::fprintf(stderr, "quorva: the home folder %s does not exist; the game makes no folder for its jackpot file\n",
+                 places.home.c_str());
+  } else if (!MakeSaveFolder(places.save, why)) {
     std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
-  else if (places.installed)
+  } else if (!SaveFolderIsThePlayers(places.save, why)) {
+    std::fprintf(stderr, "quorva: %s; the game keeps its jackpot only where the player alone can write\n%s\n",
+                 why.c_str(), Advice(places, "Path/File access error", "jackpot").c_str());
+    std::exit(1);
+  } else {
     writable = CanWrite(places.save);
+  }
   platform::SetFolders(places.data, places.save);
   // MendAdviceOnTheReportScreen: the installed game is started from a menu,
   // which shows no standard error, so its report screen shows the advice too.
   platform::SetReportAdvice(Advise, places.installed);
   return writable;
+}
+
+// The game's own files in this run's folders: the jackpot file and the data
+// files (the panels and every font file the search may take).
+std::vector<OwnFile> OwnFiles() {
+  std::vector<OwnFile> own{{"the jackpot file", JoinPath(places.save, quorva::kJackpotFile)}};
+  for (const char* name : quorva::kPanelFiles) own.push_back({"the data file", JoinPath(places.data, name)});
+  own.push_back({"the data file", JoinPath(places.data, quorva::kFontFile)});
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(places.data.empty() ? "." : places.data, error), end;
+       !error && it != end; it.increment(error))
+    if (platform::MatchesPattern(it->path().filename().string(), quorva::kFontPattern))
+      own.push_back({"the data file", JoinPath(places.data, it->path().filename().string())});
+  return own;
 }
 
 }  // namespace
@@ -79,6 +118,12 @@ void Begin(int argc, char** argv) {
   }
   const bool writable =
       options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
+  if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
+    if (const std::string over = OutputOverOwnFile(options, OwnFiles()); !over.empty()) {
+      std::fprintf(stderr, "quorva: %s\n", over.c_str());
+      std::exit(2);
+    }
+  }
   // MendUnwritableSaveFoundAtStart: an installed game whose jackpot cannot be
   // written says so at once, before a play it could not keep (a recording
   // of it would hold nothing but the report, so none is made).

@@ -1,7 +1,9 @@
 // The game's command line.
 #include "app/options.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace app {
 
@@ -87,6 +89,39 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   }
   options.mode = record ? Options::Mode::kRecord : replay ? Options::Mode::kReplay : Options::Mode::kPlay;
   return true;
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
+  const fs::path whole = fs::weakly_canonical(fs::absolute(a, error), error);
+  if (error) return false;
+  return whole == fs::weakly_canonical(fs::absolute(b, error), error) && !error;
+}
+
+}  // namespace
+
+// MendOutputsNeverOverOwnFiles: --picture, --notes and --record never write
+// over the jackpot file, a data file or the recording being replayed.
+std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own) {
+  std::vector<OwnFile> files = own;
+  if (options.mode == Options::Mode::kReplay) files.push_back({"the recording being replayed", options.recording});
+  const struct {
+    const char* option;
+    std::string path;
+  } outputs[] = {{"--picture", options.picture},
+                 {"--notes", options.notes},
+                 {"--record", options.mode == Options::Mode::kRecord ? options.recording : std::string()}};
+  for (const auto& out : outputs) {
+    if (out.path.empty()) continue;
+    for (const OwnFile& file : files)
+      if (SameFile(out.path, file.path))
+        return std::string(out.option) + " " + out.path + " would write over " + file.what + " " + file.path;
+  }
+  return {};
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -25,5 +26,19 @@ extern const char* const kVersion;
 
 // Reads argv[1...]; false, with what is wrong, for anything it does not know.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why);
+
+// A file of the game's own that no output may write over: what it is to a
+// player ("the jackpot file") and its path.
+struct OwnFile {
+  std::string what;
+  std::string path;
+};
+
+// Empty when no output of the options (--picture, --notes, --record) is one
+// of `own` or, in a replay, the recording being replayed; else the message
+// that names the output and the file. A file is the same by what it is (a
+// link or another path to it included), or by its path where either is
+// missing.
+std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own);
 
 }  // namespace app

@@ -22,6 +22,7 @@ struct Places {
   std::string data;        // the data files' folder; empty: the current one
   std::string save;        // the jackpot file's folder; empty: the current one
   std::string pictures;    // where F12 saves; empty: the current folder
+  std::string home;        // the player's home folder, where the system has one
 };
 
 // Reads a variable of the environment; null when it is unset.
@@ -50,6 +51,11 @@ extern const char* const kChooseSaveFolder;
 // there. False only when the system refuses the writing (a read-only file,
 // folder or disk); the game's own load reports anything else.
 bool CanWrite(const std::string& folder);
+// Whether the installed game's save folder and the jackpot file in it are the
+// player's alone: the folder no link, the player's, and no one else may
+// write it; the file, when there, no link, the player's, and no one else may
+// write it. false, with what is wrong in why, else.
+bool SaveFolderIsThePlayers(const std::string& folder, std::string& why);
 
 // Shared by every system (app/places.cpp):
 // The game's paths are UTF-8. As the standard library's paths they go

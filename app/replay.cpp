@@ -42,6 +42,7 @@ struct Snapshot {
   bool ordinary = false;  // it was there and could be read
   std::uint64_t length = 0;
   std::map<std::uint64_t, std::uint8_t> bytes;  // the old bytes the game wrote over
+  bool unread = false;  // an old byte the game wrote over could not be read
 };
 std::map<std::string, Snapshot> before;
 std::map<std::intptr_t, std::string> pathOf;  // the game's open files of the save folder
@@ -82,7 +83,10 @@ FileError WriteSnapshotted(File file, std::uint64_t offset, const void* bytes, s
       if (s.bytes.contains(at)) continue;
       std::uint8_t old = 0;
       std::size_t got = 0;
-      if (Real().read(file, at, &old, 1, got) != FileError::kNone || got != 1) break;
+      if (Real().read(file, at, &old, 1, got) != FileError::kNone || got != 1) {
+        s.unread = true;
+        break;
+      }
       s.bytes.emplace(at, old);
     }
   }
@@ -130,29 +134,66 @@ FileError CloseSnapshotted(File& file) {
 
 // MendPutBackOnlyWhatChanged: the bytes that differ and the length, nothing
 // else, so a sparse file stays sparse.
-void PutBack(const std::string& path, const Snapshot& s) {
+// MendReplayPutBackSaysWhatTheFileHolds: a put-back writes only old bytes
+// it read in full, and one that cannot be made whole is no silent success:
+// the reason, or "" when the file is back as it was.
+std::string PutBack(const std::string& path, const Snapshot& s) {
   if (!s.existed) {
-    if (s.created) Real().remove(path.c_str());
-    return;
+    if (!s.created) return {};
+    const FileError removed = Real().remove(path.c_str());
+    return removed == FileError::kNone || removed == FileError::kFileNotFound ? std::string()
+                                                                              : platform::FileErrorName(removed);
   }
-  if (!s.ordinary) return;  // the game could not have written it either
+  if (!s.ordinary) return {};  // the game could not have written it either
   File file;
-  if (Real().open(Folder::kSave, path.c_str(), FileAccess::kReadWriteCreate, file) != FileError::kNone)
-    return;
-  bool ok = true;
-  for (const auto& [at, old] : s.bytes) {
+  FileError error = Real().open(Folder::kSave, path.c_str(), FileAccess::kReadWrite, file);
+  for (auto it = s.bytes.begin(); error == FileError::kNone && it != s.bytes.end(); ++it) {
+    const auto [at, old] = *it;
     std::uint8_t now = 0;
     std::size_t got = 0, put = 0;
-    ok = Real().read(file, at, &now, 1, got) == FileError::kNone;
-    if (ok && got == 1 && now == old) continue;
-    ok = ok && Real().write(file, at, &old, 1, put) == FileError::kNone;
-    if (!ok) break;
+    error = Real().read(file, at, &now, 1, got);
+    if (error == FileError::kNone && got == 1 && now == old) continue;
+    if (error == FileError::kNone) error = Real().write(file, at, &old, 1, put);
   }
   std::uint64_t length = 0;
-  if (ok) ok = Real().size(file, length) == FileError::kNone;
-  if (ok && length != s.length) ok = Real().truncate(file, s.length) == FileError::kNone;
-  if (ok) Real().flush(file);
-  if (Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
+  if (error == FileError::kNone) error = Real().size(file, length);
+  if (error == FileError::kNone && length != s.length) error = Real().truncate(file, s.length);
+  if (error == FileError::kNone) error = Real().flush(file);
+  if (file.IsOpen()) {
+    const FileError closed = Real().close(file);
+    if (error == FileError::kNone) error = closed;
+    if (file.IsOpen()) Real().close(file);
+  }
+  if (error != FileError::kNone) return platform::FileErrorName(error);
+  if (s.unread) return "its old bytes could not be read before the game wrote over them";
+  return {};
+}
+
+// What the file holds now, as a player reads it: its length and its first
+// bytes in hexadecimal ("it holds 8 bytes: f0 ff ff ff 01 00 00 00"), or
+// that it is gone or cannot be read.
+std::string Holds(const std::string& path) {
+  File file;
+  const FileError opened = Real().open(Folder::kSave, path.c_str(), FileAccess::kRead, file);
+  if (opened == FileError::kFileNotFound) return "it is not there";
+  std::uint64_t length = 0;
+  std::uint8_t bytes[16] = {};
+  std::size_t got = 0;
+  FileError error = opened;
+  if (error == FileError::kNone) error = Real().size(file, length);
+  if (error == FileError::kNone) error = Real().read(file, 0, bytes, sizeof bytes, got);
+  if (file.IsOpen() && Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
+  if (error != FileError::kNone)
+    return std::string("what it holds cannot be read (") + platform::FileErrorName(error) + ")";
+  std::string text = "it holds " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
+  if (got > 0) text += length > got ? ", beginning" : ":";
+  static const char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < got; ++i) {
+    text += ' ';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  return text;
 }
 
 // The recording, read a line at a time while the game runs.
@@ -208,7 +249,13 @@ void End(int status) {
   if (recording::ReplayDiverged()) {
     CloseNotes(false);
     unflushed.clear();
-    for (const auto& [path, snapshot] : before) PutBack(path, snapshot);
+    for (const auto& [path, snapshot] : before) {
+      const std::string why = PutBack(path, snapshot);
+      if (why.empty()) continue;
+      std::fprintf(stderr, "quorva: %s could not be put back as the replay found it: %s; %s\n", path.c_str(),
+                   why.c_str(), Holds(path).c_str());
+      status = kPutBackFailed;
+    }
   } else {
     if (!FlushSaves()) status = 1;
     if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {

@@ -23,4 +23,8 @@ namespace app::replay {
 // it is no recording this game reads.
 int Start(const Options& options, bool exitAtEnd, std::string& why);
 
+// The status of a replay that left its recording and could not put a file
+// back as it found it; the message names the file, why, and what it holds.
+inline constexpr int kPutBackFailed = 4;
+
 }  // namespace app::replay

@@ -191,7 +191,24 @@ struct Front {
 
 constexpr int kRestoreTries = 3;
 
-SaveOutcome RunSave(File& file, const Front& old, const std::uint8_t (&fresh)[8]) {
+// The new bytes written whole where they are not there already, and flushed:
+// what a save that cannot put the old back leaves.
+SaveOutcome KeepTheNew(File& file, Front& now, const Front& wanted, const std::uint8_t (&fresh)[8],
+                       FileError error) {
+  for (int attempt = 0; attempt < kRestoreTries && !now.Holds(wanted); ++attempt) {
+    std::size_t put = 0;
+    platform::WriteAt(file, 0, fresh, sizeof fresh, put);
+    now.Wrote(fresh, put);
+  }
+  platform::FlushFile(file);
+  return {Kept::kUnsure, error};
+}
+
+// MendPutBackOnlyWhatWasRead: a restore writes only old bytes that were
+// read in full; where the read of them came up short, the old is unknown and
+// a failing save keeps the new value whole, with the words that it may have
+// been kept.
+SaveOutcome RunSave(File& file, const Front& old, bool oldRead, const std::uint8_t (&fresh)[8]) {
   Front now = old;
   Front wanted = old;
   wanted.Wrote(fresh, sizeof fresh);
@@ -205,6 +222,7 @@ SaveOutcome RunSave(File& file, const Front& old, const std::uint8_t (&fresh)[8]
   if (error == FileError::kNone) return {Kept::kNew, error};
 
   bool dirty = written != 0;
+  if (!oldRead) return KeepTheNew(file, now, wanted, fresh, error);
   const std::size_t oldBytes = old.length < 8 ? static_cast<std::size_t>(old.length) : 8;
   for (int attempt = 0; attempt < kRestoreTries; ++attempt) {
     if (!now.HoldsBytesOf(old)) {
@@ -225,13 +243,7 @@ SaveOutcome RunSave(File& file, const Front& old, const std::uint8_t (&fresh)[8]
   // The old is back, though its flush keeps failing.
   if (now.Holds(old)) return {Kept::kOld, error};
   // The old could not be put back: the new, whole.
-  for (int attempt = 0; attempt < kRestoreTries && !now.Holds(wanted); ++attempt) {
-    std::size_t put = 0;
-    platform::WriteAt(file, 0, fresh, sizeof fresh, put);
-    now.Wrote(fresh, put);
-  }
-  platform::FlushFile(file);
-  return {Kept::kUnsure, error};
+  return KeepTheNew(file, now, wanted, fresh, error);
 }
 
 // The report of a save that may have been kept.
@@ -258,7 +270,10 @@ const char* SaveJackpotQuietly() {
 
   std::uint8_t bytes[8];
   EncodeMoney(jackpot, bytes);
-  const SaveOutcome outcome = RunSave(file, old, bytes);
+  // A read that ends before the file does (the system gave fewer bytes than
+  // its length holds) leaves the old unknown.
+  const bool oldRead = oldBytes == (old.length < 8 ? old.length : 8);
+  const SaveOutcome outcome = RunSave(file, old, oldRead, bytes);
   CloseAnyway(file);
   switch (outcome.kept) {
     case Kept::kNew:

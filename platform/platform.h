@@ -122,9 +122,12 @@
 //                     for this open of it until held is closed, whatever
 //                     happens to the files in it: a second hold, by another
 //                     program or another open of this one, waits as a lock
-//                     does, then kLocked. A system where no other program
-//                     shares the folder may hold nothing (held stays
-//                     closed) and succeed.
+//                     does, then kLocked. While it is held, the files of the
+//                     folder are opened in the folder the hold opened, not
+//                     found again by its path, so a folder renamed or
+//                     replaced meanwhile keeps this program's files. A
+//                     system where no other program shares the folder may
+//                     hold nothing (held stays closed) and succeed.
 //   remove(path)      Removes a file.
 //   firstMatch(folder, pattern, name)
 //                     The first ordinary file of the folder, in the folder's

@@ -72,6 +72,13 @@ if(QUORVA_SDL)
   quorva_e2e(keys 800x600 90)
   quorva_e2e(no_display none 60)
   quorva_e2e(options none 60)
+  quorva_e2e(MendOutputsNeverOverOwnFiles none 60 own_files)
+  quorva_e2e(MendSaveFolderThePlayersAlone none 60 save_folder)
+  # The sanitizers' runtime reserves far more address space than any limit
+  # here lets through: the sanitizer build has no such case.
+  if(NOT QUORVA_SANITIZE)
+    quorva_e2e(MendLowMemoryIsOutOfMemory 800x600 60 low_memory)
+  endif()
   quorva_e2e(screenshot 1280x1024 60)
   quorva_e2e(record_replay 800x600 240)
   quorva_e2e(record_close 800x600 90)

@@ -2,7 +2,7 @@
 # and plays in a program of its own, and quorva_faults, preloaded into it,
 # makes chosen calls on the file fail.
 quorva_executable(quorva_jackpot ${CMAKE_CURRENT_SOURCE_DIR}/saves/jackpot.cpp)
-target_link_libraries(quorva_jackpot PRIVATE quorva_game quorva_headless quorva_process)
+target_link_libraries(quorva_jackpot PRIVATE quorva_game quorva_headless quorva_process quorva_replay)
 
 # Plain C without the sanitizers: it sits below the program and its runtime.
 add_library(quorva_faults SHARED ${CMAKE_CURRENT_SOURCE_DIR}/saves/faults.c)

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -439,6 +440,140 @@ TEST_F(SaveTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotB
   }
 }
 
+// A save whose read of the old bytes ends short and then fails at its
+// write, flush or close never writes the unread bytes back as zeros: the
+// file holds the new jackpot and the report says the save may have been
+// kept. The load reads once, or twice where the file is short of eight bytes
+// (its end reads as nothing); the save's reads come after.
+TEST_F(SaveTest, MendPutBackOnlyWhatWasReadAShortReadThenEachFailure) {
+  const char* const failures[] = {"pwrite:1=EIO", "pwrite:1=short,pwrite:2=EIO", "fsync:1=EIO", "close:1=EIO"};
+  const auto shortRead = [](const Bytes& old, bool halfFirst) {
+    const int first = old.size() < 8 ? 3 : 2;
+    const std::string n = std::to_string(first), next = std::to_string(first + 1);
+    return halfFirst ? "pread:" + n + "=short,pread:" + next + "=zero" : "pread:" + n + "=zero";
+  };
+  for (const bool halfFirst : {false, true}) {
+    for (const char* failure : failures) {
+      for (const Bytes& old : {kFiles[0].bytes, kFiles[1].bytes, kFiles[2].bytes}) {
+        if (halfFirst && old.size() < 8) continue;  // half of eight is the whole 4-byte file
+        const std::string faults = shortRead(old, halfFirst) + "," + failure;
+        const SaveRun r = SaveWith(folder_.path() / "run", old, faults, false);
+        Bytes fresh = kNewBytes;
+        if (old.size() > 8) fresh.insert(fresh.end(), old.begin() + 8, old.end());
+        const std::string what = faults + ", " + std::to_string(old.size()) + " bytes";
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.after, fresh) << what;
+        EXPECT_NE(r.report.find("(the save may have been kept) in module jackpot"), std::string::npos)
+            << what << ": " << r.report;
+      }
+    }
+  }
+  // A short read alone is no failure: the save stands.
+  const SaveRun clean = SaveWith(folder_.path() / "run", kFiles[2].bytes, "pread:2=zero", false);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(Judged(clean, kFiles[2].bytes), "");
+}
+
+// A replay that leaves its recording after a save puts the 4-byte jackpot
+// file back; when a call of that put-back fails (or the replay's read of an
+// old byte before the game wrote over it), the replay ends with its own
+// status and a message that names the file, why, and the bytes it holds,
+// which are the bytes it holds. (A put-back whose last call fails after the
+// file is back, such as the close of a second handle, is no failure.)
+class ReplayPutBack : public SaveTest {
+ protected:
+  void SetUp() override {
+    run_ = folder_.path() / "replay";
+    fs::create_directories(run_);
+    CopyDataFiles(run_);
+    WriteBytes(run_ / quorva::kJackpotFile, kFiles[1].bytes);
+    {
+      Program record({"record", "2", "session.txt"}, "", {run_, {}});
+      ASSERT_EQ(record.Wait(), 0) << record.Errors();
+    }
+    // The second play's first ball changed: the replay parts from the
+    // recording at that play's check, after the first play's save.
+    std::ifstream in(run_ / "session.txt");
+    std::string text;
+    int checks = 0;
+    for (std::string line; std::getline(in, line); text += line + "\n")
+      if (line.rfind("check ", 0) == 0 && ++checks == 3) {
+        const auto at = line.find(" balls ") + 7;
+        line.replace(at, line.find(' ', at) - at, line.compare(at, 2, "1 ") == 0 ? "2" : "1");
+      }
+    ASSERT_EQ(checks, 3);
+    WriteBytes(run_ / "session.txt", Bytes(text.begin(), text.end()));
+  }
+
+  SaveRun Replay(const std::string& faults) {
+    WriteBytes(run_ / quorva::kJackpotFile, kFiles[1].bytes);
+    fs::remove(run_ / "calls");
+    SaveRun r;
+    Program run({"replay", "session.txt"}, faults, {run_, run_ / "calls"});
+    r.status = run.Wait();
+    r.report = run.Errors();
+    r.after = ReadBytes(run_ / quorva::kJackpotFile);
+    std::ifstream in(run_ / "calls");
+    for (std::string line; std::getline(in, line);) r.calls.push_back(line);
+    return r;
+  }
+
+  fs::path run_;
+};
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    char two[4];
+    std::snprintf(two, sizeof two, " %02x", b);
+    text += two;
+  }
+  return text;
+}
+
+TEST_F(ReplayPutBack, MendReplayPutBackSaysWhatTheFileHoldsEachFailure) {
+  const SaveRun clean = Replay("");
+  ASSERT_EQ(clean.status, 3) << clean.report;
+  ASSERT_EQ(clean.after, kFiles[1].bytes) << Hex(clean.after);
+  ASSERT_EQ(clean.report.find("could not be put back"), std::string::npos) << clean.report;
+  // The put-back's calls begin at the last open of the file; the read just
+  // before the game's first write is the replay's read of an old byte.
+  std::size_t putBack = 0, firstWrite = 0;
+  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
+    if (clean.calls[i].rfind("open:", 0) == 0) putBack = i;
+    if (firstWrite == 0 && clean.calls[i].rfind("pwrite:", 0) == 0) firstWrite = i;
+  }
+  ASSERT_GT(firstWrite, 0u);
+  ASSERT_EQ(clean.calls[firstWrite - 1].rfind("pread:", 0), 0u);
+  std::vector<std::string> faults{clean.calls[firstWrite - 1] + "=EIO"};
+  for (std::size_t i = putBack; i < clean.calls.size(); ++i) faults.push_back(clean.calls[i] + "=EIO");
+  const std::string says = "jackpot.odf could not be put back as the replay found it: ";
+  // Each fault leaves the file back as it was with the plain divergence, or
+  // ends with status 4 and the file's bytes named.
+  for (const std::string& fault : faults) {
+    const SaveRun r = Replay(fault);
+    if (r.status == 3 && r.after == kFiles[1].bytes && r.report.find("could not be put back") == std::string::npos)
+      continue;
+    EXPECT_EQ(r.status, 4) << fault << ": " << r.report;
+    EXPECT_NE(r.report.find(says), std::string::npos) << fault << ": " << r.report;
+    const std::string holds = "it holds " + std::to_string(r.after.size()) + " bytes:" + Hex(r.after) + "\n";
+    EXPECT_NE(r.report.find(holds), std::string::npos) << fault << ": " << r.report << " (" << holds << ")";
+  }
+  // What the hostile runs found: a failed read of the old bytes, a failed
+  // truncate, a failed write.
+  const struct {
+    const char* call;
+    bool old;  // the file holds its old bytes all the same
+  } named[] = {{"ftruncate", false}, {"pwrite", false}, {"fsync", true}};
+  for (const auto& n : named) {
+    const auto it = std::find_if(faults.begin() + 1, faults.end(),
+                                 [&](const std::string& f) { return f.rfind(std::string(n.call) + ":", 0) == 0; });
+    ASSERT_NE(it, faults.end()) << n.call;
+    const SaveRun r = Replay(*it);
+    EXPECT_EQ(r.after == kFiles[1].bytes, n.old) << *it << Hex(r.after);
+  }
+}
+
 // MendEintrRetried: a signal's interruption of any one call of the load or
 // the save is made good (the save stands); one that never stops ends that
 // call within about the lock's wait, with a report, the file old or new.
@@ -518,6 +653,44 @@ TEST_F(SaveTest, MendFlockLocksCountAtTheLoadAndTheSave) {
 // However the first game's file is removed or renamed while it runs, a
 // second game in the folder stops after the wait, and the first one's save
 // makes a new file of the name with its own jackpot.
+// The installed game's save folder (a whole path) renamed away while a game
+// runs, and a new folder, or a link to another, put in its place: a second
+// game there saves its own jackpot, and the first saves into the folder it
+// holds, so neither overwrites the other's play.
+TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedWithTwoGames) {
+  const fs::path save = folder_.path() / "share" / "quorva";
+  const fs::path moved = folder_.path() / "share" / "moved";
+  const fs::path other = folder_.path() / "other";
+  const struct {
+    const char* what;
+    std::function<void()> replace;
+    fs::path second;  // where the second game's file is
+  } cases[] = {
+      {"a new folder in its place", [&] { fs::create_directory(save); }, save},
+      {"a link to another folder in its place", [&] { fs::create_directory_symlink(other, save); }, other},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_.path() / "share");
+    fs::remove_all(other);
+    fs::create_directories(save);
+    fs::create_directories(other);
+    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
+    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    {
+      Program first({"hold", "111"});
+      ASSERT_EQ(first.ReadLine(), "ready") << c.what;
+      fs::rename(save, moved);
+      c.replace();
+      Program second({"save", "222"});
+      EXPECT_EQ(second.Wait(), 0) << c.what << ": " << second.Errors();
+      EXPECT_EQ(first.Wait(), 0) << c.what << ": " << first.Errors();
+    }
+    unsetenv("QUORVA_JACKPOT_SAVE");
+    EXPECT_EQ(ReadBytes(moved / quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(ReadBytes(c.second / quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+  }
+}
+
 TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   const struct {
     const char* what;

@@ -78,6 +78,7 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   places.installed = true;
   places.data = installedData;
   const std::string home = Home(env);
+  places.home = home;
   const char* dataHome = env("XDG_DATA_HOME");
   places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");
   const std::string pictures = PicturesFolder(home, env);
@@ -115,6 +116,38 @@ bool MakeFolders(const std::string& path, std::string& why) {
     }
   }
   return true;
+}
+
+namespace {
+
+// What is wrong with a path of the save folder that others could use to
+// make the game read or write what it should not; empty when nothing.
+std::string NotThePlayers(const std::string& path, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return path + " is a link";
+  if (st.st_uid != geteuid()) return path + " belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return path + " can be written by other users";
+  return {};
+}
+
+}  // namespace
+
+// MendSaveFolderThePlayersAlone: as ssh and gpg treat their folders, the
+// save folder and its jackpot file are used only when no one else can put
+// a link or another file there, or write the file: a folder shared with
+// other users could lead the game to write over any file of the player's.
+bool SaveFolderIsThePlayers(const std::string& folder, std::string& why) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) {
+    why = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  why = NotThePlayers(folder, st);
+  if (why.empty() && !S_ISDIR(st.st_mode)) why = folder + " is not a folder";
+  if (!why.empty()) return false;
+  const std::string file = JoinPath(folder, quorva::kJackpotFile);
+  if (lstat(file.c_str(), &st) != 0) return true;  // the load makes it, or says why not
+  why = NotThePlayers(file, st);
+  return why.empty();
 }
 
 }  // namespace app

@@ -58,12 +58,17 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 // Whether the game may keep its jackpot in the folder: its jackpot file
 // opens for writing, or, when there is none, a file can be made there (a
 // probe that is gone when closed).
+// MendReadOnlyJackpotStaysInItsFolder: a read-only jackpot file in a folder
+// the game may write is the folder's all the same (its save then fails with
+// "Path/File access error", as on Linux); only a folder that takes no file
+// sends the jackpot to %APPDATA%.
 bool Writable(const std::string& folder) {
   const std::wstring jackpot = Wide(JoinPath(folder, quorva::kJackpotFile));
   HANDLE h = CreateFileW(jackpot.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+  if (h == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_ACCESS_DENIED)) {
     const std::wstring probe = Wide(JoinPath(folder, "quorva-probe.tmp"));
     h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -105,5 +110,9 @@ bool MakeFolders(const std::string& path, std::string& why) {
   }
   return true;
 }
+
+// Windows keeps %APPDATA% for its user alone by the folder's access list,
+// which the player's profile sets; the game adds no check of its own.
+bool SaveFolderIsThePlayers(const std::string&, std::string&) { return true; }
 
 }  // namespace app

@@ -18,10 +18,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #ifndef F_OFD_SETLK
 #error "no locks of the open file here: give this system the registry of ranges described above"
@@ -81,15 +87,47 @@ auto Retried(Call call) {
   }
 }
 
+// MendSaveFolderHeldByWhatItOpened: the folders this program holds, by the
+// path it held them by and the descriptor it holds them with. A file of a
+// held folder is opened in the folder the hold opened, never again by its
+// path: a folder renamed or replaced meanwhile keeps the game's saves in the
+// folder it holds, and a second game in a new folder of that name writes no
+// file of the first.
+struct Held {
+  std::string path;
+  int fd;
+};
+
+std::vector<Held>& HeldFolders() {
+  static std::vector<Held> held;
+  return held;
+}
+
+// The folder's descriptor and the name in it, for a path in a folder held
+// by its whole path; AT_FDCWD and the path else. A folder held by a path
+// from the current one (the game's own folder, ".") is found by that path
+// again, which moves with the current folder.
+std::pair<int, const char*> Where(const char* path) {
+  if (path[0] != '/') return {AT_FDCWD, path};
+  const char* slash = std::strrchr(path, '/');
+  const std::string_view folder = slash ? std::string_view(path, static_cast<std::size_t>(slash - path)) : ".";
+  for (const Held& h : HeldFolders())
+    if (h.path == folder) return {h.fd, slash ? slash + 1 : path};
+  return {AT_FDCWD, path};
+}
+
 // MendOrdinaryFilesOnly: opened without blocking, and anything but an
 // ordinary file (a named pipe, a device) is refused, so the game never waits
 // on a file's other end.
 // MendCreateOnlyInTheFolder: a missing file is made only in its folder, never
 // at the end of a link that leads nowhere, which is refused as access.
-FileError Open(Folder, const char* path, FileAccess access, File& file) {
+FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
   file = File{};
   const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
-  const auto openAs = [path](int how) { return Retried([&] { return open(path, how, 0666); }); };
+  const std::pair<int, const char*> where = folder == Folder::kSave ? Where(path) : std::pair{AT_FDCWD, path};
+  const int at = where.first;
+  const char* const name = where.second;
+  const auto openAs = [at, name](int how) { return Retried([&] { return openat(at, name, how, 0666); }); };
   int fd = openAs(flags);
   if (fd == -1 && errno == ENOENT && access == FileAccess::kReadWriteCreate) {
     // Made here, as a new file of the folder: a link in its place is never
@@ -222,7 +260,23 @@ std::set<int>& Retries() {
 // is gone on this system), so it is no failure and never made again.
 int CloseOnce(int fd) { return close(fd) == -1 && errno != EINTR ? -1 : 0; }
 
+FileError CloseKeepingLocks(File& file);
+
 FileError Close(File& file) {
+  const int fd = Fd(file);
+  auto& held = HeldFolders();
+  const auto hold = std::find_if(held.begin(), held.end(), [fd](const Held& h) { return h.fd == fd; });
+  const FileError error = CloseKeepingLocks(file);
+  if (hold != held.end()) {
+    if (file.IsOpen())
+      hold->fd = Fd(file);  // kept for the last close
+    else
+      held.erase(hold);
+  }
+  return error;
+}
+
+FileError CloseKeepingLocks(File& file) {
   const int fd = Fd(file);
   if (Retries().erase(fd) > 0) {
     file = File{};
@@ -261,6 +315,9 @@ FileError HoldFolder(const char* folder, File& held) {
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       held.handle = fd;
+      std::string path = folder;
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      HeldFolders().push_back({path, fd});
       return FileError::kNone;
     }
     const int error = errno;

@@ -384,7 +384,9 @@ void SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-void Start() { WatchSignals(); }
+void Start() {
+  if (!WatchSignals()) Fatal("Out of memory", "quorva");
+}
 
 void Wake();
 

@@ -12,8 +12,8 @@ namespace platform {
 // thread that sleeps until one comes, so nothing runs inside a signal
 // handler. On Windows they are the console's close and break events and the
 // end of the session (log-off, shutdown). Call once, before any other thread
-// starts.
-void WatchSignals();
+// starts. false when its thread cannot start (no memory left for it).
+bool WatchSignals();
 
 // Seconds on a monotonic clock.
 double MonotonicSeconds();

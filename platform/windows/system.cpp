@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <system_error>
 #include <thread>
 
 #include "platform/core.h"
@@ -85,9 +86,15 @@ double CounterPeriod() {
 
 }  // namespace
 
-void WatchSignals() {
+// MendLowMemoryIsOutOfMemory: a thread that cannot start is reported.
+bool WatchSignals() {
   SetConsoleCtrlHandler(ConsoleEvent, TRUE);
-  std::thread(WatchSession).detach();
+  try {
+    std::thread(WatchSession).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 double MonotonicSeconds() {

@@ -10,6 +10,12 @@
 //   quorva_jackpot play N escape   the whole game (its data files in the
 //   quorva_jackpot play N kill     folder): N quick picks and plays on card 1,
 //                                  then Escape, or a kill without a word
+//   quorva_jackpot record N FILE   the same N plays and Escape, recorded to FILE
+//   quorva_jackpot replay FILE     the game's own replay of FILE, which ends the
+//                                  program with the replay's status
+//
+// QUORVA_JACKPOT_SAVE, when set, is the folder of the jackpot file, as the
+// installed game's is: a path of its own rather than the current folder.
 //
 // The exit status is the game's: 0, or 1 after an error report, whose lines
 // go to standard error.
@@ -21,14 +27,17 @@
 #include <string_view>
 
 #include "app/process.h"
+#include "app/replay.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
+#include "recording/session.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quorva_jackpot save UNITS | hold UNITS | play N escape | play N kill\n");
+               "usage: quorva_jackpot save UNITS | hold UNITS | play N escape | play N kill | record N FILE |"
+               " replay FILE\n");
   return 2;
 }
 
@@ -44,7 +53,23 @@ int main(int argc, char** argv) {
   app::SetUpProcess();
   const std::string_view mode = argv[1];
   const long long number = std::atoll(argv[2]);
+  if (mode == "replay" && argc == 3) {
+    app::Options options;
+    options.mode = app::Options::Mode::kReplay;
+    options.recording = argv[2];
+    std::string why;
+    if (const int status = app::replay::Start(options, true, why); status != 0) {
+      std::fprintf(stderr, "quorva: %s\n", why.c_str());
+      return status;
+    }
+    quorva::ClearGameState();
+    quorva::StartGame();
+    quorva::MainLoop();
+    quorva::QuitGame();
+    return 0;
+  }
   platform::headless::Reset(36000.0);
+  if (const char* save = std::getenv("QUORVA_JACKPOT_SAVE"); save && *save) platform::SetFolders("", save);
   quorva::ClearGameState();
   try {
     if (mode == "save" && argc == 3) {
@@ -59,9 +84,14 @@ int main(int argc, char** argv) {
       }
       quorva::jackpot = quorva::Money{number};
       quorva::SaveJackpot();
-    } else if (mode == "play" && argc == 4) {
-      const std::string_view end = argv[3];
+    } else if ((mode == "play" || mode == "record") && argc == 4) {
+      const std::string_view end = mode == "record" ? "escape" : argv[3];
       if (end != "escape" && end != "kill") return Usage();
+      std::string why;
+      if (mode == "record" && !recording::StartRecording(*platform::headless::TheBackend().files, argv[3], why)) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", argv[3], why.c_str());
+        return 1;
+      }
       quorva::StartGame();
       for (long long i = 0; i < number; ++i) {
         Press(40, 90);    // card 1's Quick Pick

@@ -9,10 +9,10 @@
 #     start, before a play, the game's own report, "Path/File access error"
 #     in the module jackpot, with a line of advice naming the file on
 #     standard error and on the report screen; a key ends it with status 1.
-# Wine lets root write whatever a file's mode; for root the read-only files
-# are made immutable as well.
+# Wine lets root write whatever a file's or folder's mode; for root the
+# read-only files and the folder are made immutable as well.
 source "$(dirname "$0")/lib.sh"
-CLEANUP='chattr -i "$E2E_WORK/unzipped/jackpot.odf" "$saved" 2>/dev/null; chmod -R u+w "$E2E_WORK"'
+CLEANUP='chattr -i "$E2E_WORK/unzipped" "$E2E_WORK/unzipped/jackpot.odf" "$saved" 2>/dev/null; chmod -R u+w "$E2E_WORK"'
 start_wm
 
 read_only() {
@@ -52,8 +52,10 @@ write_jackpot "$unzipped/jackpot.odf" 7000000
 kept=$(folder kept "${DATA_FILES[@]}")
 cp "$saved" "$kept/"
 rest=$(expect rest-kept "$kept")  # the table with the jackpot of %APPDATA%
+# The folder too takes no new file, also for root: a read-only jackpot file
+# in a folder the game may write stays that folder's.
 read_only "$unzipped/jackpot.odf"
-chmod a-w "$unzipped"
+read_only "$unzipped"
 run_to_escape "$unzipped"
 wait_exit 0 10
 [ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "%APPDATA%'s jackpot saved as $(jackpot_units "$saved")"
