@@ -7,7 +7,7 @@
 // the page has loaded), and the second only the revalidation of the page
 // and the worker.
 //
-// Environment (scripts/web-test.sh sets it): QUORVA_SITE (the built site,
+// Environment (the web suite's tests set it, tests/web/CMakeLists.txt): QUORVA_SITE (the built site,
 // beside it the tarball quorva-VERSION-web.tar.gz), QUORVA_SERVE
 // (scripts/serve.sh; scripts/web-size.sh beside it prints the figure),
 // QUORVA_NODE_MODULES, QUORVA_CHROMIUM (optional), QUORVA_NGINX (optional:
