@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <thread>
+#include <pthread.h>
+#include <climits>
 #endif
 
 namespace platform::sdl {
@@ -49,7 +50,8 @@ double lookAgainUntil = -1.0, nextLook = kNever;
 #if defined(__linux__)
 // Sleeps on the pads' device files and the input folder; wakes the window.
 struct Watcher {
-  std::thread thread;
+  pthread_t thread{};
+  bool running = false;
   int folder = -1;          // inotify on the input devices' folder
   int control[2] = {-1, -1};  // a byte: the list changed; closed: stop
   std::mutex mutex;
@@ -106,7 +108,27 @@ struct Watcher {
       close(folder);
       folder = -1;
     }
-    thread = std::thread([this] { Run(); });
+    // A small stack of its own: the thread only sleeps on files. One that
+    // cannot start (no memory left to map a stack) leaves the pads polled,
+    // never an abort (MendLowMemoryIsOutOfMemory).
+    constexpr std::size_t kStack = 64 * 1024;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+      const std::size_t least = PTHREAD_STACK_MIN;
+      pthread_attr_setstacksize(&attributes, kStack > least ? kStack : least);
+      running = pthread_create(&thread, &attributes, [](void* self) -> void* {
+        static_cast<Watcher*>(self)->Run();
+        return nullptr;
+      }, this) == 0;
+      pthread_attr_destroy(&attributes);
+    }
+    if (!running) {
+      close(control[0]);
+      close(control[1]);
+      control[0] = control[1] = -1;
+      if (folder != -1) close(folder);
+      folder = -1;
+    }
   }
 
   void Changed() {
@@ -115,10 +137,11 @@ struct Watcher {
   }
 
   void Stop() {
-    if (!thread.joinable()) return;
+    if (!running) return;
     close(control[1]);
     control[1] = -1;
-    thread.join();
+    pthread_join(thread, nullptr);
+    running = false;
     close(control[0]);
     if (folder != -1) close(folder);
     folder = -1;
@@ -148,7 +171,7 @@ void Watch(Pad& pad, bool isVirtual) {
     pad.polled = !isVirtual;
     return;
   }
-  pad.watched = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  pad.watched = watcher.running ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
   pad.polled = pad.watched == -1;
 }
 

@@ -23,6 +23,7 @@ game() {
 step "planted folders, files and modes"
 # Each row: a name, whether it needs root (to plant another user's file), the
 # words of the refusal, and what plants it in $save.
+choose="to keep it elsewhere, start the game with XDG_DATA_HOME set to a folder you may write"
 while IFS='|' read -r name root says plant; do
   [ "$root" = no ] || [ "$(id -u)" = 0 ] || continue
   rm -rf "$work/shared" "$work/mine"
@@ -35,7 +36,8 @@ while IFS='|' read -r name root says plant; do
   game 1
   grep -qF "quorva: ${says//@/$save}; the game keeps its jackpot only where the player alone can write" "$work/err" ||
     fail "$name: $(cat "$work/err")"
-  grep -qxF "quorva: the jackpot file $save/jackpot.odf cannot be read and written; check it and its folder" "$work/err" ||
+  grep -qxF "quorva: the jackpot file $save/jackpot.odf cannot be read and written; check it and its folder; $choose" \
+    "$work/err" ||
     fail "$name: no advice: $(cat "$work/err")"
   cmp -s "$work/mine/victim" "$work/victim-before" || fail "$name: the player's file was written"
   [ ! -e "$work/mine/jackpot.odf" ] || fail "$name: a jackpot file was made outside the save folder"
