@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "app/places.h"
 #include "app/png.h"
 #include "platform/headless/headless.h"
 #include "recording/session.h"
@@ -235,10 +236,10 @@ bool CloseNotes(bool keep) {
     notesFile = nullptr;
     std::error_code ec;
     if (keep && notesError.empty()) {
-      std::filesystem::rename(NotesPart(), outputs.notes, ec);
+      std::filesystem::rename(FsPath(NotesPart()), FsPath(outputs.notes), ec);
       if (ec) notesError = ec.message();
     }
-    if (!keep || !notesError.empty()) std::filesystem::remove(NotesPart(), ec);
+    if (!keep || !notesError.empty()) std::filesystem::remove(FsPath(NotesPart()), ec);
   }
   return notesError.empty();
 }

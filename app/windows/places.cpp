@@ -55,20 +55,16 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
   return found;
 }
 
-// Whether the game may keep its jackpot in the folder: its jackpot file
-// opens for writing, or, when there is none, a file can be made there (a
-// probe that is gone when closed).
-// MendReadOnlyJackpotStaysInItsFolder: a read-only jackpot file in a folder
-// the game may write is the folder's all the same (its save then fails with
-// "Path/File access error", as on Linux); only a folder that takes no file
-// sends the jackpot to %APPDATA%.
-bool Writable(const std::string& folder) {
+// Whether the folder takes the jackpot: its jackpot file opens for writing,
+// or, when there is none (or, with `readOnlyFileToo`, when it is read-only),
+// a file can be made there (a probe that is gone when closed).
+bool Writable(const std::string& folder, bool readOnlyFileToo) {
   const std::wstring jackpot = Wide(JoinPath(folder, quorva::kJackpotFile));
   HANDLE h = CreateFileW(jackpot.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE &&
-      (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_ACCESS_DENIED)) {
+      (GetLastError() == ERROR_FILE_NOT_FOUND || (readOnlyFileToo && GetLastError() == ERROR_ACCESS_DENIED))) {
     const std::wstring probe = Wide(JoinPath(folder, "quorva-probe.tmp"));
     h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -80,7 +76,8 @@ bool Writable(const std::string& folder) {
 
 }  // namespace
 
-bool CanWrite(const std::string& folder) { return Writable(folder); }
+// The jackpot file itself must take the writing.
+bool CanWrite(const std::string& folder) { return Writable(folder, false); }
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
@@ -90,7 +87,11 @@ bool IsFolder(const std::string& path) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
-  if (HoldsData(current) && Writable(current)) return places;
+  // MendReadOnlyJackpotStaysInItsFolder: a read-only jackpot file in a
+  // folder the game may write is the folder's all the same (its save then
+  // fails with "Path/File access error", as on Linux); only a folder that
+  // takes no file sends the jackpot to %APPDATA%.
+  if (HoldsData(current) && Writable(current, true)) return places;
   places.installed = true;
   places.data = installedData.empty() ? ProgramFolder() : installedData;
   const char* appData = env("APPDATA");
