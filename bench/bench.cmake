@@ -22,15 +22,15 @@ endif()
 # Every benchmark once, for the shortest time, as a test: a benchmark that
 # cannot run fails the tests (its figures are for make bench, not judged here).
 if(QUORVA_TESTS)
-  add_test(NAME bench_play COMMAND quorva_bench --benchmark_min_time=0.001)
-  set_tests_properties(bench_play PROPERTIES LABELS bench TIMEOUT 300
+  add_test(NAME ${QUORVA_TEST_PREFIX}bench_play COMMAND quorva_bench --benchmark_min_time=0.001)
+  set_tests_properties(${QUORVA_TEST_PREFIX}bench_play PROPERTIES LABELS bench TIMEOUT 300
                        FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   if(QUORVA_SDL)
     find_program(QUORVA_XVFB_RUN xvfb-run REQUIRED)
-    add_test(NAME bench_window
+    add_test(NAME ${QUORVA_TEST_PREFIX}bench_window
       COMMAND ${QUORVA_XVFB_RUN} -a -s "-screen 0 2600x2000x24" $<TARGET_FILE:quorva_bench_window>
               --benchmark_min_time=0.001)
-    set_tests_properties(bench_window PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT SDL_AUDIODRIVER=dummy
+    set_tests_properties(${QUORVA_TEST_PREFIX}bench_window PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT SDL_AUDIODRIVER=dummy
                          FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endif()

@@ -2,7 +2,11 @@
 # and the site's tarball of the preset build folders against a second build
 # of each in a temporary folder, and the Debian package built twice
 # (tests/release/reproducible.sh). It builds for minutes, so it has a label
-# of its own; without the two preset builds it is skipped.
+# of its own; without the two preset builds it is skipped. The ordinary
+# build runs it, once.
+if(QUORVA_SANITIZE OR CMAKE_CROSSCOMPILING OR EMSCRIPTEN)
+  return()
+endif()
 add_test(NAME release_reproducible
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/release/reproducible.sh ${CMAKE_SOURCE_DIR}
           ${CMAKE_SOURCE_DIR}/build-windows ${CMAKE_SOURCE_DIR}/build-web)
