@@ -266,6 +266,22 @@ int GetPixel(int x, int y) {
 
 const std::uint8_t* Pixels() { return framebuffer; }
 
+namespace {
+
+// From one point of a circle's octant to the next: y one further, x one in
+// when the error says so.
+inline void NextOctantPoint(int& x, int& y, int& err) {
+  ++y;
+  if (err < 0) {
+    err += 2 * y + 1;
+  } else {
+    --x;
+    err += 2 * (y - x) + 1;
+  }
+}
+
+}  // namespace
+
 void DrawCircle(int cx, int cy, double radius, int colour) {
   const int r = static_cast<int>(std::lround(std::fabs(radius)));
   const std::uint8_t c = core::Colour(colour);
@@ -285,13 +301,7 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
       centre[-x * kScreenWidth - y] = c;
       centre[-x * kScreenWidth + y] = c;
       centre[-y * kScreenWidth + x] = c;
-      ++y;
-      if (err < 0) {
-        err += 2 * y + 1;
-      } else {
-        --x;
-        err += 2 * (y - x) + 1;
-      }
+      NextOctantPoint(x, y, err);
     }
     return;
   }
@@ -307,13 +317,7 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
     plot(cx - y, cy - x);
     plot(cx + y, cy - x);
     plot(cx + x, cy - y);
-    ++y;
-    if (err < 0) {
-      err += 2 * y + 1;
-    } else {
-      --x;
-      err += 2 * (y - x) + 1;
-    }
+    NextOctantPoint(x, y, err);
   }
 }
 
