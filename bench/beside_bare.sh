@@ -35,15 +35,7 @@ if [ -z "${QUORVA_BESIDE_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 800x600x24" bash "$0" "$build" "$data"
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$data"/quorva.fon "$data"/tern.scr "$data"/ternone.scr "$data"/terntwo.scr "$work/"
+source "$root/bench/lib.sh"
 
 # --- launch --------------------------------------------------------------------
 printf 'quorva recording 2\n' >"$work/empty.txt"

@@ -26,15 +26,7 @@ if [ -z "${QUORVA_IDLE_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 800x600x24" bash "$0" "$quorva" "$data" "$bare"
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$data"/quorva.fon "$data"/tern.scr "$data"/ternone.scr "$data"/terntwo.scr "$work/"
+source "$root/bench/lib.sh"
 
 # wait_window PID NAME: until the program shows its window.
 wait_window() {

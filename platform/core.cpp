@@ -266,6 +266,22 @@ int GetPixel(int x, int y) {
 
 const std::uint8_t* Pixels() { return framebuffer; }
 
+namespace {
+
+// From one point of a circle's octant to the next: y one further, x one in
+// when the error says so.
+inline void NextOctantPoint(int& x, int& y, int& err) {
+  ++y;
+  if (err < 0) {
+    err += 2 * y + 1;
+  } else {
+    --x;
+    err += 2 * (y - x) + 1;
+  }
+}
+
+}  // namespace
+
 void DrawCircle(int cx, int cy, double radius, int colour) {
   const int r = static_cast<int>(std::lround(std::fabs(radius)));
   const std::uint8_t c = core::Colour(colour);
@@ -285,13 +301,7 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
       centre[-x * kScreenWidth - y] = c;
       centre[-x * kScreenWidth + y] = c;
       centre[-y * kScreenWidth + x] = c;
-      ++y;
-      if (err < 0) {
-        err += 2 * y + 1;
-      } else {
-        --x;
-        err += 2 * (y - x) + 1;
-      }
+      NextOctantPoint(x, y, err);
     }
     return;
   }
@@ -307,13 +317,7 @@ void DrawCircle(int cx, int cy, double radius, int colour) {
     plot(cx - y, cy - x);
     plot(cx + y, cy - x);
     plot(cx + x, cy - y);
-    ++y;
-    if (err < 0) {
-      err += 2 * y + 1;
-    } else {
-      --x;
-      err += 2 * (y - x) + 1;
-    }
+    NextOctantPoint(x, y, err);
   }
 }
 
@@ -485,10 +489,15 @@ constexpr std::size_t kShapesKept = 4;
 
 std::vector<Shape> shapes;
 
-// The shape of the runs a fill from (x0, y0) painted, unless it is large or
-// touches the screen's edge.
-bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
-  if (runs.empty()) return false;
+// What tells one fill's shape from another's at a glance: its box from the
+// seed and its count of pixels.
+struct Outline {
+  Rect box;
+  std::size_t pixels = 0;
+  bool operator==(const Outline&) const = default;
+};
+
+Outline OutlineOf(int x0, int y0, const std::vector<Run>& runs) {
   int top = runs[0].y, bottom = top, left = runs[0].left, right = runs[0].right;
   std::size_t pixels = 0;
   for (const Run& r : runs) {
@@ -498,7 +507,17 @@ bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
     right = std::max(right, r.right);
     pixels += static_cast<std::size_t>(r.right - r.left + 1);
   }
-  if (pixels > kMostShapePixels || top < 1 || left < 1 || bottom > kScreenHeight - 2 ||
+  return {{left - x0, top - y0, right - left + 1, bottom - top + 1}, pixels};
+}
+
+// The shape of the runs a fill from (x0, y0) painted, unless it is large or
+// touches the screen's edge.
+bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
+  if (runs.empty()) return false;
+  const Outline outline = OutlineOf(x0, y0, runs);
+  const int left = x0 + outline.box.x, top = y0 + outline.box.y;
+  const int right = left + outline.box.w - 1, bottom = top + outline.box.h - 1;
+  if (outline.pixels > kMostShapePixels || top < 1 || left < 1 || bottom > kScreenHeight - 2 ||
       right > kScreenWidth - 2)
     return false;
   const int w = right - left + 3, h = bottom - top + 3;  // with the rim's margin
@@ -529,7 +548,7 @@ bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
                            (my < h - 1 && at[pitch]);
       if (touches) shape.rim[block][mx % 16] = 0xFF;
     }
-  shape.painted = {left - x0, top - y0, right - left + 1, bottom - top + 1};
+  shape.painted = outline.box;
   return true;
 }
 
@@ -576,27 +595,6 @@ bool PaintShape(const Shape& shape, int x, int y, std::uint8_t colour) {
   const Rect& p = shape.painted;
   core::MarkChanged(x + p.x, y + p.y, x + p.x + p.w - 1, y + p.y + p.h - 1);
   return true;
-}
-
-// What tells one fill's shape from another's at a glance: its box from the
-// seed and its count of pixels.
-struct Outline {
-  Rect box;
-  std::size_t pixels = 0;
-  bool operator==(const Outline&) const = default;
-};
-
-Outline OutlineOf(int x0, int y0, const std::vector<Run>& runs) {
-  int top = runs[0].y, bottom = top, left = runs[0].left, right = runs[0].right;
-  std::size_t pixels = 0;
-  for (const Run& r : runs) {
-    top = std::min(top, r.y);
-    bottom = std::max(bottom, r.y);
-    left = std::min(left, r.left);
-    right = std::max(right, r.right);
-    pixels += static_cast<std::size_t>(r.right - r.left + 1);
-  }
-  return {{left - x0, top - y0, right - left + 1, bottom - top + 1}, pixels};
 }
 
 // A fill whose colour is its border's, through the shapes it has learnt. A

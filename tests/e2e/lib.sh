@@ -324,6 +324,33 @@ type_key() {
   xdotool key "$@"
 }
 
+# pointer_at X Y: the window's pointer is on the game's pixel (X, Y).
+pointer_at() {
+  geometry
+  local want_x=$((X + PICTURE_X + $1 * SCALE + SCALE / 2)) want_y=$((Y + PICTURE_Y + $2 * SCALE + SCALE / 2))
+  local _ line
+  for _ in $(seq 30); do
+    line=$(xdotool getmouselocation)
+    [[ $line == "x:$want_x y:$want_y "* ]] && return 0
+    sleep 0.1
+  done
+  fail "the pointer is at ${line%% screen*}, not on ($1, $2): x:$want_x y:$want_y"
+}
+
+# replays_as_window SESSION REPLAY PLAY: the recording SESSION replayed
+# without a window in the folder REPLAY ends with status 0, its last picture
+# the window's last (window.png in the work folder) and its jackpot file
+# PLAY's.
+replays_as_window() {
+  local session=$1 replay=$2 play=$3 rc=0 differing
+  (cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png") \
+    >"$E2E_WORK/replay.out" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
+  differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
+  [ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
+  cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+}
+
 # wait_exit WANT SECONDS: waits for the game to end and checks its exit
 # status.
 wait_exit() {

@@ -33,17 +33,6 @@ pad() {
   fail "the controller did not take '$*'"
 }
 wakeups() { cat /proc/"$GAME_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
-pointer_at() {
-  geometry
-  local want_x=$((X + PICTURE_X + $1 * SCALE + SCALE / 2)) want_y=$((Y + PICTURE_Y + $2 * SCALE + SCALE / 2))
-  local _ line
-  for _ in $(seq 30); do
-    line=$(xdotool getmouselocation)
-    [[ $line == "x:$want_x y:$want_y "* ]] && return 0
-    sleep 0.1
-  done
-  fail "the pointer is at ${line%% screen*}, not on ($1, $2): x:$want_x y:$want_y"
-}
 
 xdotool mousemove 0 0
 GAME_LOG=$play
@@ -92,10 +81,4 @@ wait_exit 0 10
 exec 4>&-
 
 step "the recording replayed"
-rc=0
-(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png") \
-  >"$E2E_WORK/replay.out" 2>&1 || rc=$?
-[ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
-differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
-[ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
-cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+replays_as_window "$session" "$replay" "$play"

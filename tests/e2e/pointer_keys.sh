@@ -17,19 +17,6 @@ rest=$(expect rest "$play")
 quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
 played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
 
-# pointer_at X Y: the window's pointer is on the game's pixel (X, Y).
-pointer_at() {
-  geometry
-  local want_x=$((X + PICTURE_X + $1 * SCALE + SCALE / 2)) want_y=$((Y + PICTURE_Y + $2 * SCALE + SCALE / 2))
-  local _ line
-  for _ in $(seq 30); do
-    line=$(xdotool getmouselocation)
-    [[ $line == "x:$want_x y:$want_y "* ]] && return 0
-    sleep 0.1
-  done
-  fail "the pointer is at ${line%% screen*}, not on ($1, $2): x:$want_x y:$want_y"
-}
-
 # The pointer out of the window: the game's stays where it starts, top left.
 xdotool mousemove 0 0
 start_game "$play" --record "$session"
@@ -64,11 +51,5 @@ wait_exit 0 10
 step "the recording replayed"
 [ "$(grep '^key ' "$session" | cut -d' ' -f3 | sort -u)" = 27 ] ||
   fail "keys in the recording: $(grep '^key ' "$session" | tr '\n' ' ')"
-rc=0
-(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png") \
-  >"$E2E_WORK/replay.out" 2>&1 || rc=$?
-[ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
-differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
-[ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
-cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+replays_as_window "$session" "$replay" "$play"
 [ "$(jackpot_units "$replay/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"

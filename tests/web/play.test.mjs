@@ -14,6 +14,23 @@ import {
 
 useBrowser();
 
+// A fresh page in the middle of a play (card 1's quick pick, then Play, the
+// balls rolling), and the folder NAME where the headless game played the
+// same presses to their end.
+async function duringAPlay(name) {
+  const dir = gameFolder(name);
+  headless(name, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+  const { page } = await newPage();
+  await page.evaluate(() => localStorage.clear());
+  await startGame(page);
+  await press(page, CARD1_QUICK);
+  await rest(page, 2);
+  await press(page, PLAY_BUTTON);
+  await page.waitForTimeout(700);  // the balls are rolling
+  assert.equal(await page.evaluate(() => window.quorva.state), "running");
+  return { dir, page };
+}
+
 describe("the game in the browser", () => {
   test("plays as the headless game: rest, quick pick, play, Escape, reload", async () => {
     const dir = gameFolder("round");
@@ -138,16 +155,7 @@ describe("the game in the browser", () => {
   });
 
   test("leaving the page during a play settles it and keeps the jackpot", async () => {
-    const dir = gameFolder("left");
-    headless("left", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
-    const { page } = await newPage();
-    await page.evaluate(() => localStorage.clear());
-    await startGame(page);
-    await press(page, CARD1_QUICK);
-    await rest(page, 2);
-    await press(page, PLAY_BUTTON);
-    await page.waitForTimeout(700);  // the balls are rolling
-    assert.equal(await page.evaluate(() => window.quorva.state), "running");
+    const { dir, page } = await duringAPlay("left");
     await page.goto("about:blank");
     await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
     assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")));
@@ -164,16 +172,7 @@ describe("the game in the browser", () => {
     { name: "frozen", hide: () => document.dispatchEvent(new Event("freeze")) },
   ]) {
     test(`MendWebKeepsThePlayInHand: a page ${c.name} during a play keeps the play at once and plays on`, async () => {
-      const dir = gameFolder(`rushed-${c.name}`);
-      headless(`rushed-${c.name}`, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
-      const { page } = await newPage();
-      await page.evaluate(() => localStorage.clear());
-      await startGame(page);
-      await press(page, CARD1_QUICK);
-      await rest(page, 2);
-      await press(page, PLAY_BUTTON);
-      await page.waitForTimeout(700);  // the balls are rolling
-      assert.equal(await page.evaluate(() => window.quorva.state), "running");
+      const { dir, page } = await duringAPlay(`rushed-${c.name}`);
       await page.evaluate(c.hide);
       // The roll alone takes seconds; settled, the play is kept at once.
       await rest(page, 3);

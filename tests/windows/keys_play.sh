@@ -7,12 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 start_wm
 
-play=$(folder play "${DATA_FILES[@]}")
-write_jackpot "$play/jackpot.odf" 25000000
-replay=$(replay_folder "$play")
-rest=$(expect rest "$play")
-quick=$(expect quick "$play" press "${card1_quick[@]}" 30)
-played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
+recorded_round_folders
 
 # The pointer out of the window: the game's stays where it starts, top left.
 xdotool mousemove 0 0
@@ -34,10 +29,4 @@ type_key Escape
 wait_exit 0 10
 
 step "the recording, replayed on Linux"
-rc=0
-(cd "$replay" && "$QUORVA_NATIVE" --replay "$E2E_WORK/session.txt" --picture "$E2E_WORK/replayed.png") \
-  >"$E2E_WORK/replay.out" 2>&1 || rc=$?
-[ "$rc" = 0 ] || fail "the Linux replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
-[ "$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")" = 0 ] || fail "the Linux replay's picture differs from the window's"
-cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
-[ "$(jackpot_units "$play/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"
+linux_replay_ends_as "$E2E_WORK/window.png"

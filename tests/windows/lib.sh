@@ -72,3 +72,30 @@ client_size_case() {
   type_key Escape
   wait_exit 0 10
 }
+
+# recorded_round_folders: for a recorded round that reaches the jackpot, the
+# folder play (its jackpot 2500.0000), its fresh copy replay, and the
+# headless game's pictures of it at rest (rest), after card 1's quick pick
+# (quick) and after a play (played).
+recorded_round_folders() {
+  play=$(folder play "${DATA_FILES[@]}")
+  write_jackpot "$play/jackpot.odf" 25000000
+  replay=$(replay_folder "$play")
+  rest=$(expect rest "$play")
+  quick=$(expect quick "$play" press "${card1_quick[@]}" 30)
+  played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
+}
+
+# linux_replay_ends_as PICTURE: the round recorded in session.txt, replayed
+# by the Linux game in the folder replay, ends with status 0 in PICTURE and
+# with play's jackpot file, a jackpot the play has changed.
+linux_replay_ends_as() {
+  local rc=0
+  (cd "$replay" && "$QUORVA_NATIVE" --replay "$E2E_WORK/session.txt" --picture "$E2E_WORK/replayed.png") \
+    >"$E2E_WORK/replay.out" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "the Linux replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
+  [ "$(differs "$1" "$E2E_WORK/replayed.png")" = 0 ] ||
+    fail "the Linux replay's picture differs from $(basename "$1")"
+  cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+  [ "$(jackpot_units "$play/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"
+}
