@@ -60,7 +60,7 @@ mkdir -m 1777 "$work/shared"
 [ "$(stat -c %a "$work/shared/quorva")" = 700 ] || fail "the save folder's mode is $(stat -c %a "$work/shared/quorva")"
 [ -f "$work/shared/quorva/jackpot.odf" ] || fail "no jackpot file in the save folder"
 
-step "a home folder that does not exist"
+step "MendNoHomeNoSave: a home folder that does not exist"
 rm -rf "$work/shared"
 (cd "$work/away" && HOME="$work/no-such-home" XDG_DATA_HOME='' timeout 20 "$QUORVA" --replay "$work/session.txt") \
   >"$work/out" 2>"$work/err" && fail "a game without a home folder played"
