@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # close_signal.sh [SIGNAL]: the signal (TERM unless given) at the resting
 # table, where the game sleeps with no timeout, closes the window: status 0
-# within a second and the jackpot saved.
+# and the jackpot saved. Alone it takes about a tenth of a second; the bound
+# is loose, for a machine loaded far past its cores: that the idle game sets
+# no timer of its own is asleep.sh's to show, so here only a game that never
+# wakes, or waits for some timer of seconds, fails.
 source "$(dirname "$0")/lib.sh"
 signal=${1:-TERM}
 
@@ -15,9 +18,9 @@ wait_picture "$rest" 10
 sleep 1  # long enough for the game to sleep soundly, its sound device closed
 sent=$(now_us)
 kill -"$signal" "$GAME_PID"
-wait_exit 0 3
+wait_exit 0 10
 took=$(($(now_us) - sent))
 step "SIG$signal: ended after $((took / 1000)) ms"
-[ "$took" -lt 1000000 ] || fail "SIG$signal took $((took / 1000)) ms to end the game"
+[ "$took" -lt 4000000 ] || fail "SIG$signal took $((took / 1000)) ms to end the game"
 [ "$(stat -c %s "$play/jackpot.odf")" -eq 8 ] || fail "jackpot.odf is not 8 bytes"
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 70000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"

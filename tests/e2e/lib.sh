@@ -292,6 +292,15 @@ wait_until() {
   done
 }
 
+# report_and_advice: whether last.png shows the game's report at the top
+# and the installed game's line of advice below it (the window may be on the
+# screen some time before Wine or a loaded X server has painted it). For
+# wait_until 20 "the report and its advice" report_and_advice.
+report_and_advice() {
+  [ "$(count 7 "$E2E_WORK/last.png" 0 0 639 20)" -gt 100 ] &&
+    [ "$(count 7 "$E2E_WORK/last.png" 0 40 639 70)" -gt 100 ]
+}
+
 # play_over PLAYED: whether the play shown in last.png is over, as in the
 # headless game's picture PLAYED: the Play button raised again and the
 # winnings written. For wait_until 60 "the end of the play" play_over PLAYED.

@@ -166,11 +166,8 @@ report_once() {
     GAME_WID=$(xdotool search --onlyvisible --classname "^$wm_class\$" 2>/dev/null | head -n 1 || true)
     sleep 0.1
   done
-  sleep 0.5
-  shot "$E2E_WORK/$name-report.png"
   step "$name: the report and its advice on the screen"
-  [ "$(count 7 "$E2E_WORK/$name-report.png" 0 0 639 20)" -gt 100 ] || fail "$name: no report on the screen"
-  [ "$(count 7 "$E2E_WORK/$name-report.png" 0 40 639 70)" -gt 100 ] || fail "$name: no advice on the screen"
+  wait_until 20 "$name: the report and its advice on the screen" report_and_advice
   type_key space
   wait_exit 1 10
 }

@@ -34,6 +34,6 @@ until grep -q "Hit any key to return to system" "$unzipped.err" 2>/dev/null; do
 done
 grep -q "Path/File access error in module jackpot" "$unzipped.err" || fail "the report: $(cat "$unzipped.err")"
 type_key space
-wait_exit 1 10
+wait_exit 1 30
 [ "$(jackpot_units "$unzipped/jackpot.odf")" -eq 7000000 ] || fail "the folder's jackpot file changed"
 [ ! -e "$saved" ] || fail "the game kept a jackpot file in %APPDATA%"

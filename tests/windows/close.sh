@@ -23,7 +23,7 @@ play_then() {
   press "${play_button[@]}"
   sleep 0.5
   eval "$1" || fail "cannot send the close request ($1)"
-  wait_exit 0 5
+  wait_exit 0 15
   [ "$(jackpot_units "$play/jackpot.odf")" -eq 5000100 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"
 }
 

@@ -42,6 +42,6 @@ wait_window 60
 wait_startup
 wait_picture "$rest" 20
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 7000000 ] || fail "the folder's jackpot file changed"
 [ ! -e "$saved" ] || fail "the window kept its jackpot in %APPDATA%"

@@ -42,4 +42,4 @@ wait_size 640 480
 [ "$SCALE" -eq 1 ] || fail "scale $SCALE back in the window"
 wait_picture "$on" 10
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30

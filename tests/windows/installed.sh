@@ -40,7 +40,7 @@ run_to_escape() {  # run_to_escape FOLDER: the resting table, then Escape
 
 step "started from another folder"
 run_to_escape "$elsewhere"
-wait_exit 0 10
+wait_exit 0 30
 [ -f "$saved" ] || fail "no jackpot file in %APPDATA%\\Quorva"
 [ "$(stat -c %s "$saved")" -eq 8 ] || fail "the saved jackpot file is not 8 bytes"
 [ -z "$(ls "$elsewhere")" ] || fail "the game left files in the folder it was started in: $(ls "$elsewhere")"
@@ -57,7 +57,7 @@ rest=$(expect rest-kept "$kept")  # the table with the jackpot of %APPDATA%
 read_only "$unzipped/jackpot.odf"
 read_only "$unzipped"
 run_to_escape "$unzipped"
-wait_exit 0 10
+wait_exit 0 30
 [ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "%APPDATA%'s jackpot saved as $(jackpot_units "$saved")"
 [ "$(jackpot_units "$unzipped/jackpot.odf")" -eq 7000000 ] || fail "the folder's jackpot file changed"
 
@@ -72,12 +72,9 @@ until grep -q "Hit any key to return to system" "$elsewhere.err" 2>/dev/null; do
 done
 grep -q "Path/File access error in module jackpot" "$elsewhere.err" || fail "the report: $(cat "$elsewhere.err")"
 grep -qF 'Quorva\jackpot.odf cannot be read and written' "$elsewhere.err" || fail "the advice names no file: $(cat "$elsewhere.err")"
-wait_window 20
-sleep 0.5
-shot "$E2E_WORK/report.png"
-[ "$(count 7 "$E2E_WORK/report.png" 0 0 639 20)" -gt 100 ] || fail "no report text at the top of the window"
+wait_window 60
 # The installed game's report screen holds its advice below the report.
-[ "$(count 7 "$E2E_WORK/report.png" 0 40 639 70)" -gt 100 ] || fail "no advice on the report screen"
+wait_until 20 "the report and its advice on the screen" report_and_advice
 type_key space
-wait_exit 1 10
+wait_exit 1 30
 [ "$(jackpot_units "$saved")" -eq 6000000 ] || fail "the refused save changed the file"

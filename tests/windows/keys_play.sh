@@ -26,7 +26,7 @@ wait_until 60 "the end of the play" play_over "$played"
 sleep 0.5
 shot "$E2E_WORK/window.png"
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30
 
 step "the recording, replayed on Linux"
 linux_replay_ends_as "$E2E_WORK/window.png"

@@ -38,7 +38,7 @@ end_test() {
 # give it: until the X server's focus is on it (on a busy machine Wine may
 # take seconds to take it), then a moment more for Wine to hand it on.
 focus() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 30))
   while :; do
     xdotool windowactivate --sync "$GAME_WID" 2>/dev/null || xdotool windowfocus "$GAME_WID" 2>/dev/null || true
     [ "$(xdotool getwindowfocus 2>/dev/null)" != "$GAME_WID" ] || break
@@ -70,7 +70,7 @@ client_size_case() {
   wait_startup
   wait_picture "$rest" 20
   type_key Escape
-  wait_exit 0 10
+  wait_exit 0 30
 }
 
 # recorded_round_folders: for a recorded round that reaches the jackpot, the

@@ -27,12 +27,12 @@ grep -q "Permission denied" "$second.err" || fail "the second game reported: $(c
 wait_window 20
 [ "$GAME_WID" != "$first_wid" ] || fail "the second game's report is in the first game's window"
 type_key space
-wait_exit 1 10
+wait_exit 1 30
 
 step "the first game plays on"
 GAME_PID=$first_pid GAME_WID=$first_wid GAME_LOG=$play
 press "${card1_quick[@]}"
 wait_picture "$quick" 40 --except "${card1_spots[@]}"
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"

@@ -34,7 +34,7 @@ shot "$E2E_WORK/window.png"
 [ "$(differs "$E2E_WORK/window.png" "$play/quorva-0001.png")" = 0 ] || fail "F12's picture differs from the window"
 grep -q '^Screenshot quorva-0001.png'$'\r''$' "$play.out" || fail "F12 printed: $(cat "$play.out")"
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30
 
 step "the recording, replayed on Linux"
 linux_replay_ends_as "$play/quorva-0001.png"
