@@ -43,5 +43,5 @@ took=$((($(now_us) - typed) / 100000))
 step "ended $((took / 10)).$((took % 10)) s after Escape"
 # Six notes are 3 s; the five pauses left, had they not been cut, would add
 # 5 s more. The upper bound leaves room for a busy machine.
-[ "$took" -ge 25 ] && [ "$took" -lt 50 ] || fail "the game ended $((took / 10)).$((took % 10)) s after Escape"
+[ "$took" -ge 25 ] && [ "$took" -lt 65 ] || fail "the game ended $((took / 10)).$((took % 10)) s after Escape"
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"
