@@ -70,10 +70,12 @@ build-sanitize: deps
 # The browser build: a static folder, $(WEB_BUILD)/site, with a gzip and a
 # brotli copy beside each file that compresses, and the tarball of a release,
 # $(WEB_BUILD)/quorva-VERSION-web.tar.gz (CPack): the site and how to serve it.
+# CPack gives a tarball's entries the owner of the files it packs; under
+# fakeroot that is root (0/0) for whoever builds, so every build's bytes agree.
 web: deps-web
 	$(EMSDK_ENV) emcmake cmake --preset web
 	$(EMSDK_ENV) cmake --build --preset web -j $(JOBS)
-	@cpack --config $(WEB_BUILD)/CPackConfig.cmake
+	@fakeroot cpack --config $(WEB_BUILD)/CPackConfig.cmake
 	@scripts/web-size.sh $(WEB_BUILD)/site
 
 # make serve PORT=8080 serves on that port (8000, or a free one, unless given).

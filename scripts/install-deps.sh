@@ -31,6 +31,7 @@ web=(
   dpkg-dev  # dpkg-source, for FreeType from its source package
   emscripten
   brotli  # the site's brotli copies
+  fakeroot  # the tarball's entries owned by root, whoever packs it
 )
 windows=(
   cmake ninja-build pkg-config make

@@ -50,7 +50,7 @@ same() {
 
 package() {  # package BUILD OUT: the build, brought up to date, packed by CPack into OUT
   cmake --build "$1" -j "$jobs" >"$2.log" 2>&1 || { tail -n 30 "$2.log" >&2; exit 1; }
-  cpack --config "$1/CPackConfig.cmake" -B "$2" >>"$2.log" 2>&1 || { cat "$2.log" >&2; exit 1; }
+  fakeroot cpack --config "$1/CPackConfig.cmake" -B "$2" >>"$2.log" 2>&1 || { cat "$2.log" >&2; exit 1; }
   find "$2" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' \)
 }
 
@@ -67,6 +67,13 @@ first=$(package "$web" "$work/web-1")
   cmake --build "$work/web" -j "$jobs" >>"$work/web.log" 2>&1) || { tail -n 30 "$work/web.log" >&2; exit 1; }
 second=$(package "$work/web" "$work/web-2")
 same "$(basename "$first")" "$first" "$second"
+# Whoever packs it, the tarball's entries belong to root, as make web packs
+# them (an owner of the build's user would make every user's bytes differ).
+owners=$(tar --numeric-owner -tvzf "$second" | awk '$2 != "0/0" {print $2, $6}' | head -n 3)
+if [ -n "$owners" ]; then
+  echo "DIFFERENT: the tarball's entries have owners of their own: $owners" >&2
+  failed=1
+fi
 
 echo "reproducible: the Debian package, built twice in two folders"
 first=$(DEB_BUILD_OPTIONS="parallel=$jobs" "$source/scripts/build-deb.sh" "$work/deb-1" nocheck | tail -n 1)
