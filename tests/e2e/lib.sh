@@ -292,6 +292,30 @@ wait_until() {
   done
 }
 
+# wait_report ERR SECONDS: waits until the game's standard error (the file
+# ERR) holds the report's prompt, the game still running meanwhile.
+wait_report() {
+  local deadline=$((SECONDS + $2))
+  until grep -q "Hit any key to return to system" "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "no report after $2 s: $(cat "$1" 2>/dev/null)"
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without its report: $(cat "$1" 2>/dev/null)"
+    sleep 0.2
+  done
+}
+
+# pointer_round_folders: for a round recorded by the keyboard or a pad, the
+# folder play (its jackpot 2500.0000), its fresh copy replay, the recording's
+# path session, and the headless game's pictures at rest (rest) and after
+# card 1's quick pick (quick1).
+pointer_round_folders() {
+  play=$(folder play "${DATA_FILES[@]}")
+  write_jackpot "$play/jackpot.odf" 25000000
+  replay=$(replay_folder "$play")
+  session=$E2E_WORK/session.txt
+  rest=$(expect rest "$play")
+  quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+}
+
 # report_and_advice: whether last.png shows the game's report at the top
 # and the installed game's line of advice below it (the window may be on the
 # screen some time before Wine or a loaded X server has painted it). For

@@ -9,12 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 : "${QUORVA_PAD:?}"
 
-play=$(folder play "${DATA_FILES[@]}")
-write_jackpot "$play/jackpot.odf" 25000000
-replay=$(replay_folder "$play")
-session=$E2E_WORK/session.txt
-rest=$(expect rest "$play")
-quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+pointer_round_folders
 
 commands=$E2E_WORK/commands
 rm -f "$commands"

@@ -9,12 +9,7 @@
 #     last picture and its jackpot file; it holds no key but Escape.
 source "$(dirname "$0")/lib.sh"
 
-play=$(folder play "${DATA_FILES[@]}")
-write_jackpot "$play/jackpot.odf" 25000000
-replay=$(replay_folder "$play")
-session=$E2E_WORK/session.txt
-rest=$(expect rest "$play")
-quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+pointer_round_folders
 played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
 
 # The pointer out of the window: the game's stays where it starts, top left.

@@ -152,15 +152,11 @@ report_once() {
     >"$GAME_LOG.out" 2>"$GAME_LOG.err" &
   GAME_PID=$!
   GAME_WID=
-  local deadline=$((SECONDS + 30))
-  until grep -q "Hit any key to return to system" "$GAME_LOG.err" 2>/dev/null; do
-    kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the game ended without its report: $(cat "$GAME_LOG.err")"
-    [ $SECONDS -lt $deadline ] || fail "$name: no report after 30 s"
-    sleep 0.1
-  done
+  step "$name: the report"
+  wait_report "$GAME_LOG.err" 30
   grep -qx "$what in module jackpot" "$GAME_LOG.err" || fail "$name: the report: $(cat "$GAME_LOG.err")"
   grep -qF "$advice" "$GAME_LOG.err" || fail "$name: the advice: $(cat "$GAME_LOG.err")"
-  deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 30))
   while [ -z "$GAME_WID" ]; do
     [ $SECONDS -lt $deadline ] || fail "$name: no window of the class $wm_class"
     GAME_WID=$(xdotool search --onlyvisible --classname "^$wm_class\$" 2>/dev/null | head -n 1 || true)

@@ -26,12 +26,7 @@ wait_window 60
 wait_startup
 wait_picture "$rest" 20
 type_key Escape
-deadline=$((SECONDS + 20))
-until grep -q "Hit any key to return to system" "$unzipped.err" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "no report after Escape"
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without its report"
-  sleep 0.2
-done
+wait_report "$unzipped.err" 30
 grep -q "Path/File access error in module jackpot" "$unzipped.err" || fail "the report: $(cat "$unzipped.err")"
 type_key space
 wait_exit 1 30

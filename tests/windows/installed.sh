@@ -64,12 +64,7 @@ wait_exit 0 30
 step "the kept jackpot file cannot be written: reported at start"
 read_only "$saved"
 start_game "$elsewhere"
-deadline=$((SECONDS + 60))
-until grep -q "Hit any key to return to system" "$elsewhere.err" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "no report at start"
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without its report"
-  sleep 0.2
-done
+wait_report "$elsewhere.err" 60
 grep -q "Path/File access error in module jackpot" "$elsewhere.err" || fail "the report: $(cat "$elsewhere.err")"
 grep -qF 'Quorva\jackpot.odf cannot be read and written' "$elsewhere.err" || fail "the advice names no file: $(cat "$elsewhere.err")"
 wait_window 60

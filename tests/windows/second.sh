@@ -18,13 +18,9 @@ step "a second game in the folder"
 second=$E2E_WORK/second
 ln -s "$play" "$second"  # the same folder, its own log names
 start_game "$second"
-deadline=$((SECONDS + 30))
-until grep -q "Hit any key to return to system" "$second.err" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "no report from the second game"
-  sleep 0.2
-done
+wait_report "$second.err" 30
 grep -q "Permission denied" "$second.err" || fail "the second game reported: $(cat "$second.err")"
-wait_window 20
+wait_window 60
 [ "$GAME_WID" != "$first_wid" ] || fail "the second game's report is in the first game's window"
 type_key space
 wait_exit 1 30
