@@ -4,8 +4,10 @@
 #  1. At rest with the controller plugged in and untouched, the game sleeps.
 #  2. The D-pad steps the pointer (Right, Down: card 1's Quick Pick), A
 #     presses there; the stick leant right drives the pointer right.
-#  3. B ends the game as Escape does. The recording replayed without a
-#     window gives the window's last picture and its jackpot file.
+#  3. Pulled out, the controller leaves the game asleep; plugged in again,
+#     it is the game's again: B ends the game as Escape does.
+#  4. The recording replayed without a window gives the window's last
+#     picture and its jackpot file.
 source "$(dirname "$0")/lib.sh"
 : "${QUORVA_PAD:?}"
 
@@ -68,7 +70,19 @@ step "the pointer went to ${moved_x},${moved_y} on the screen"
 [ "$moved_x" -gt $((X + PICTURE_X + 43 * SCALE + 20)) ] || fail "the stick did not move the pointer right"
 [ "$moved_y" -eq $((Y + PICTURE_Y + 93 * SCALE + SCALE / 2)) ] || fail "the stick moved the pointer up or down"
 
-step "B"
+step "pulled out, at rest, and plugged in again"
+pad detach
+sleep 1.5
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended when the controller was pulled out"
+before=$(wakeups)
+sleep 3
+after=$(wakeups)
+step "$((after - before)) wakeups in 3 s with the controller pulled out"
+[ $((after - before)) -le 1 ] || fail "the game woke $((after - before)) times in 3 s after the controller went"
+pad attach
+sleep 0.5
+
+step "B, on the controller plugged in again"
 sleep 0.5
 shot "$E2E_WORK/window.png"
 pad button b
