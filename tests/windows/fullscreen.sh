@@ -27,12 +27,15 @@ wait_size 1400 980
 [ "$SCALE" -eq 2 ] && [ "$PICTURE_X" -eq 60 ] && [ "$PICTURE_Y" -eq 10 ] ||
   fail "scale $SCALE at $PICTURE_X,$PICTURE_Y"
 wait_picture "$rest" 10
+# Wine may paint the black round the picture a moment after the picture.
+black_around() {
+  [ "$(convert "$E2E_WORK/root.png" -fill black -draw "rectangle 60,10 1339,969" \
+    -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ]
+}
+wait_until 10 "black round the picture" black_around
 cp "$E2E_WORK/root.png" "$E2E_WORK/fullscreen.png"
 differing=$(squares "$rest")
 [ "$differing" = 0 ] || fail "$differing screen pixels differ from the picture drawn at scale 2"
-outside=$(convert "$E2E_WORK/root.png" -fill black -draw "rectangle 60,10 1339,969" \
-  -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-[ "$outside" = 0 ] || fail "the screen around the picture is not black"
 press "${card2_on[@]}"
 wait_picture "$on" 20
 
