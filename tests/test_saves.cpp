@@ -575,8 +575,9 @@ TEST_F(ReplayPutBack, MendReplayPutBackSaysWhatTheFileHoldsEachFailure) {
 }
 
 // MendEintrRetried: a signal's interruption of any one call of the load or
-// the save is made good (the save stands); one that never stops ends that
-// call within about the lock's wait, with a report, the file old or new.
+// the save is made good at once (the save stands, the call made again and
+// nothing else: no wait); one that never stops ends that call within about
+// the lock's wait, with a report, the file old or new.
 TEST_F(SaveTest, MendEintrRetriedInEveryCallWithinTheWait) {
   const Bytes& old = kFiles[0].bytes;
   const SaveRun clean = SaveWith(folder_.path() / "clean", old, "");
@@ -596,14 +597,16 @@ TEST_F(SaveTest, MendEintrRetriedInEveryCallWithinTheWait) {
   OnThreads(runs.size(), [&](std::size_t i) {
     const std::string& faults = i < once.size() ? once[i] : forever[i - once.size()];
     const auto start = std::chrono::steady_clock::now();
-    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults, false);
+    runs[i] = SaveWith(folder_.path() / ("run" + std::to_string(i)), old, faults, i < once.size());
     seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (i < once.size()) {
       EXPECT_EQ(runs[i].status, 0) << once[i] << ": " << runs[i].report;
       EXPECT_EQ(runs[i].after, kNewBytes) << once[i];
-      EXPECT_LT(seconds[i], 1.5) << once[i];
+      // Counted in calls, not seconds: a machine under load stretches the
+      // time, while a retry that waited would poll the lock a hundred times.
+      EXPECT_LE(runs[i].calls.size(), clean.calls.size() + 1) << once[i];
     } else {
       EXPECT_EQ(runs[i].status, 1) << forever[i - once.size()];
       EXPECT_EQ(Judged(runs[i], old), "") << forever[i - once.size()];
