@@ -87,12 +87,6 @@ auto Retried(Call call) {
   }
 }
 
-// MendSaveFolderHeldByWhatItOpened: the folders this program holds, by the
-// path it held them by and the descriptor it holds them with. A file of a
-// held folder is opened in the folder the hold opened, never again by its
-// path: a folder renamed or replaced meanwhile keeps the game's saves in the
-// folder it holds, and a second game in a new folder of that name writes no
-// file of the first.
 // MendReplacedSaveFolderLetsNoSecondGame: a folder held by its whole path
 // is held by its name as well, with flock's lock on a file beside it in its
 // parent (the folder "quorva" is named by "quorva.lock"), taken before the
@@ -109,6 +103,13 @@ struct NameLock {
   pid_t owner = 0;  // a child of the fork never removes its parent's file
 };
 
+// MendSaveFolderHeldByWhatItOpened: the folders this program holds, by the
+// path it held them by, the descriptor it holds them with and the lock of
+// their name (none for a folder by its name alone). A file of a
+// held folder is opened in the folder the hold opened, never again by its
+// path: a folder renamed or replaced meanwhile keeps the game's saves in the
+// folder it holds, and a second game in a new folder of that name writes no
+// file of the first.
 struct Held {
   std::string path;
   int fd;
