@@ -54,7 +54,8 @@ bool CanWrite(const std::string& folder);
 // Whether the installed game's save folder and the jackpot file in it are the
 // player's alone: the folder no link, the player's, and no one else may
 // write it; the file, when there, no link, the player's, and no one else may
-// write it. false, with what is wrong in why, else.
+// write it (Windows leaves who else may write to the access lists). false,
+// with what is wrong in why, else.
 bool SaveFolderIsThePlayers(const std::string& folder, std::string& why);
 
 // Shared by every system (app/places.cpp):

@@ -126,6 +126,12 @@
 //                     folder are opened in the folder the hold opened, not
 //                     found again by its path, so a folder renamed or
 //                     replaced meanwhile keeps this program's files. A
+//                     folder held by its whole path is held by that path
+//                     too, before it is opened: renamed or replaced
+//                     meanwhile, a second hold of the path waits and is
+//                     refused all the same (the desktop locks a file of the
+//                     player's alone beside the folder and removes it at
+//                     the end; Windows lets no one rename the folder). A
 //                     system where no other program shares the folder may
 //                     hold nothing (held stays closed) and succeed.
 //   remove(path)      Removes a file.

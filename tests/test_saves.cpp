@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -653,21 +654,18 @@ TEST_F(SaveTest, MendFlockLocksCountAtTheLoadAndTheSave) {
   }
 }
 
-// However the first game's file is removed or renamed while it runs, a
-// second game in the folder stops after the wait, and the first one's save
-// makes a new file of the name with its own jackpot.
 // The installed game's save folder (a whole path) renamed away while a game
-// runs, and a new folder, or a link to another, put in its place: a second
-// game there saves its own jackpot, and the first saves into the folder it
-// holds, so neither overwrites the other's play.
-TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedWithTwoGames) {
+// runs, and a new folder, or a link to another, put in its place: the first
+// game saves into the folder it holds, and the file in the new one stays as
+// it is.
+TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedKeepsTheSaves) {
   const fs::path save = folder_.path() / "share" / "quorva";
   const fs::path moved = folder_.path() / "share" / "moved";
   const fs::path other = folder_.path() / "other";
   const struct {
     const char* what;
     std::function<void()> replace;
-    fs::path second;  // where the second game's file is
+    fs::path now;  // the folder the path names now
   } cases[] = {
       {"a new folder in its place", [&] { fs::create_directory(save); }, save},
       {"a link to another folder in its place", [&] { fs::create_directory_symlink(other, save); }, other},
@@ -684,16 +682,144 @@ TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedWithTwoGames) 
       ASSERT_EQ(first.ReadLine(), "ready") << c.what;
       fs::rename(save, moved);
       c.replace();
-      Program second({"save", "222"});
-      EXPECT_EQ(second.Wait(), 0) << c.what << ": " << second.Errors();
+      WriteBytes(c.now / quorva::kJackpotFile, kFiles[1].bytes);
       EXPECT_EQ(first.Wait(), 0) << c.what << ": " << first.Errors();
     }
     unsetenv("QUORVA_JACKPOT_SAVE");
     EXPECT_EQ(ReadBytes(moved / quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
-    EXPECT_EQ(ReadBytes(c.second / quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(ReadBytes(c.now / quorva::kJackpotFile), kFiles[1].bytes) << c.what;
   }
 }
 
+// MendReplacedSaveFolderLetsNoSecondGame: the save folder renamed away while
+// a game runs, and a new folder, a link to another or nothing put in its
+// place: a second game at the path stops after the wait, with the report of
+// a second game in the same folder, and writes nothing; the first saves into
+// the folder it holds. The name's lock is a file of the player's alone while
+// it is held and is gone once the game ends; then a game at the path plays.
+// A second game that waits while the first ends goes ahead.
+TEST_F(SaveTest, MendReplacedSaveFolderLetsNoSecondGameTheFolderReplacedWithTwoGames) {
+  const fs::path share = folder_.path() / "share";
+  const fs::path save = share / "quorva";
+  const fs::path moved = share / "moved";
+  const fs::path other = folder_.path() / "other";
+  const fs::path lock = share / "quorva.lock";
+  const struct {
+    const char* what;
+    std::function<void()> replace;
+    fs::path now;            // the folder the path names now
+    double firstEndsAfter;   // seconds after the second game starts; < 0: never
+  } cases[] = {
+      {"a new folder in its place", [&] { fs::create_directory(save); }, save, -1},
+      {"a link to another folder in its place", [&] { fs::create_directory_symlink(other, save); }, other, -1},
+      {"nothing in its place", [] {}, save, -1},
+      {"a new folder, the first ending while the second waits", [&] { fs::create_directory(save); }, save, 0.5},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(share);
+    fs::remove_all(other);
+    fs::create_directories(save);
+    fs::create_directories(other);
+    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
+    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    {
+      Program first({"hold", "111"});
+      ASSERT_EQ(first.ReadLine(), "ready") << c.what;
+      struct stat st {};
+      ASSERT_EQ(lstat(lock.c_str(), &st), 0) << c.what << ": the name is not held";
+      EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0600)
+          << c.what << ": the name's lock is not the player's alone";
+      fs::rename(save, moved);
+      c.replace();
+      Program second({"save", "222"});
+      if (c.firstEndsAfter >= 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(c.firstEndsAfter));
+        EXPECT_EQ(first.Wait(), 0) << c.what << ": " << first.Errors();
+        EXPECT_EQ(second.Wait(), 0) << c.what << ": " << second.Errors();
+        EXPECT_EQ(ReadBytes(c.now / quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+      } else {
+        EXPECT_EQ(second.Wait(), 1) << c.what;
+        EXPECT_EQ(second.Report(), "Permission denied in module jackpot") << c.what << ": " << second.Errors();
+        EXPECT_GT(second.Seconds(), 1.5) << c.what;
+        EXPECT_FALSE(fs::exists(c.now / quorva::kJackpotFile)) << c.what << ": the second game made its file";
+        EXPECT_EQ(first.Wait(), 0) << c.what << ": " << first.Errors();
+      }
+    }
+    EXPECT_EQ(ReadBytes(moved / quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << c.what << ": the name's lock was left behind";
+    if (!fs::exists(save)) fs::create_directory(save);
+    {
+      Program next({"save", "333"});
+      EXPECT_EQ(next.Wait(), 0) << c.what << ": " << next.Errors();
+    }
+    unsetenv("QUORVA_JACKPOT_SAVE");
+    EXPECT_EQ(ReadBytes(c.now / quorva::kJackpotFile), (Bytes{77, 1, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << c.what << ": the name's lock was left behind";
+  }
+}
+
+// MendReplacedSaveFolderLetsNoSecondGame: whatever else lies where the
+// name's lock goes (put there by another user, in a folder others may write
+// as well, or by the player) neither keeps the game out nor is written: the
+// game plays, held by its folder as before, and the thing stays as it was.
+TEST_F(SaveTest, MendReplacedSaveFolderLetsNoSecondGamePlantedNamesNeitherBlockNorAreWritten) {
+  const fs::path share = folder_.path() / "share";
+  const fs::path save = share / "quorva";
+  const fs::path lock = share / "quorva.lock";
+  const fs::path victim = folder_.path() / "mine" / "victim";
+  const fs::path nowhere = folder_.path() / "mine" / "nowhere";
+  const Bytes planted = {1, 2, 3};
+  const struct {
+    const char* what;
+    bool root;  // needs the superuser, to plant another user's file
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a file of the player's", false, [&] { fs::create_symlink(victim, lock); }},
+      {"a link to nowhere", false, [&] { fs::create_symlink(nowhere, lock); }},
+      {"a named pipe", false, [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+      {"a folder", false, [&] { fs::create_directory(lock); }},
+      {"a file of the player's that others may open", false,
+       [&] {
+         WriteBytes(lock, planted);
+         fs::permissions(lock, fs::perms(0644));
+       }},
+      {"a file of another user", true,
+       [&] {
+         WriteBytes(lock, planted);
+         fs::permissions(lock, fs::perms(0600));
+         ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    if (c.root && geteuid() != 0) continue;
+    fs::remove_all(share);
+    fs::remove_all(folder_.path() / "mine");
+    fs::create_directories(save);
+    fs::create_directories(victim.parent_path());
+    fs::permissions(share, fs::perms(01777));
+    WriteBytes(victim, kFiles[0].bytes);
+    c.plant();
+    const fs::file_type kind = fs::symlink_status(lock).type();
+    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    {
+      Program game({"save", "222"});
+      EXPECT_EQ(game.Wait(), 0) << c.what << ": " << game.Errors();
+      EXPECT_LT(game.Seconds(), 1.5) << c.what << ": the game waited";
+    }
+    unsetenv("QUORVA_JACKPOT_SAVE");
+    EXPECT_EQ(ReadBytes(save / quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(fs::symlink_status(lock).type(), kind) << c.what << ": what lay there changed";
+    EXPECT_EQ(ReadBytes(victim), kFiles[0].bytes) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere))) << c.what << ": a link's target was made";
+    if (kind == fs::file_type::regular) {
+      EXPECT_EQ(ReadBytes(lock), planted) << c.what;
+    }
+  }
+}
+
+// However the first game's file is removed or renamed while it runs, a
+// second game in the folder stops after the wait, and the first one's save
+// makes a new file of the name with its own jackpot.
 TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   const struct {
     const char* what;

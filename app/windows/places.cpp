@@ -16,6 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <aclapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -112,8 +113,79 @@ bool MakeFolders(const std::string& path, std::string& why) {
   return true;
 }
 
-// Windows keeps %APPDATA% for its user alone by the folder's access list,
-// which the player's profile sets; the game adds no check of its own.
-bool SaveFolderIsThePlayers(const std::string&, std::string&) { return true; }
+namespace {
+
+// Whether the security identifier may own the player's save: the player's
+// own, or the administrators' or the system's, who may write anything of the
+// player's already (a folder made by the game run as an administrator
+// belongs to the administrators).
+bool MayOwn(PSID owner, PSID player) {
+  return EqualSid(owner, player) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+         IsWellKnownSid(owner, WinLocalSystemSid);
+}
+
+// The player: the user of the process's token; null when the system does
+// not say.
+std::vector<unsigned char> Player() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+  CloseHandle(token);
+  return user;
+}
+
+// What is wrong with a path of the save folder that others could use to
+// make the game read or write what it should not; empty when nothing, or
+// when the system cannot tell (then the game's load meets what there is).
+// A link (a symbolic link or a junction: a reparse point) is told by the
+// path's attributes and by the handle's, since not every system shows it in
+// both; the owner by the security descriptor of the open handle.
+std::string NotThePlayers(const std::string& path, bool folder, PSID player) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return path + " is a link";
+  const HANDLE h = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string why;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(h, &info)) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      why = path + " is a link";
+    else if (folder && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      why = path + " is not a folder";
+  }
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (why.empty() && player != nullptr &&
+      GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) == ERROR_SUCCESS &&
+      owner != nullptr && IsValidSid(owner) && !MayOwn(owner, player))
+    why = path + " belongs to another user";
+  if (descriptor != nullptr) LocalFree(descriptor);
+  CloseHandle(h);
+  return why;
+}
+
+}  // namespace
+
+// MendWindowsSaveFolderThePlayersAlone: as on Linux, the save folder in
+// %APPDATA% and its jackpot file are used only when they are no link and
+// belong to the player. Who else may write them is the access list's, which
+// the player's profile sets for %APPDATA% and a folder the game makes there
+// takes from it; the game reads no access list of its own. What the system
+// cannot answer (no owner, no token) refuses no one.
+bool SaveFolderIsThePlayers(const std::string& folder, std::string& why) {
+  std::vector<unsigned char> user = Player();
+  const PSID player = user.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  why = NotThePlayers(folder, true, player);
+  if (why.empty()) why = NotThePlayers(JoinPath(folder, quorva::kJackpotFile), false, player);
+  return why.empty();
+}
 
 }  // namespace app

@@ -87,8 +87,25 @@ auto Retried(Call call) {
   }
 }
 
+// MendReplacedSaveFolderLetsNoSecondGame: a folder held by its whole path
+// is held by its name as well, with flock's lock on a file beside it in its
+// parent (the folder "quorva" is named by "quorva.lock"), taken before the
+// folder is opened and let go, the file removed, when the hold ends: a
+// folder renamed or replaced while a game holds it leaves its name held, so
+// a second game at that path stops as one in the same folder does. The file
+// is the player's alone: made with mode 0600, opened for reading only and
+// never through a link, and one that is not the player's alone (a link,
+// another user's file, one others may open) is left as it is and the
+// folder held without it, so no one else can keep the game out by it.
+struct NameLock {
+  std::string path;
+  int fd = -1;
+  pid_t owner = 0;  // a child of the fork never removes its parent's file
+};
+
 // MendSaveFolderHeldByWhatItOpened: the folders this program holds, by the
-// path it held them by and the descriptor it holds them with. A file of a
+// path it held them by, the descriptor it holds them with and the lock of
+// their name (none for a folder by its name alone). A file of a
 // held folder is opened in the folder the hold opened, never again by its
 // path: a folder renamed or replaced meanwhile keeps the game's saves in the
 // folder it holds, and a second game in a new folder of that name writes no
@@ -96,11 +113,32 @@ auto Retried(Call call) {
 struct Held {
   std::string path;
   int fd;
+  NameLock name;
+};
+
+// Lets the name go: its file removed while it is still the one locked (so a
+// game waiting on it looks again and makes its own), then closed.
+void LetNameGo(NameLock& name) {
+  if (name.fd == -1) return;
+  struct stat mine {}, now {};
+  if (name.owner == getpid() && fstat(name.fd, &mine) == 0 && lstat(name.path.c_str(), &now) == 0 &&
+      now.st_dev == mine.st_dev && now.st_ino == mine.st_ino)
+    unlink(name.path.c_str());
+  close(name.fd);
+  name.fd = -1;
+}
+
+// The held folders; the program's end lets their names go.
+struct HeldList {
+  std::vector<Held> held;
+  ~HeldList() {
+    for (Held& h : held) LetNameGo(h.name);
+  }
 };
 
 std::vector<Held>& HeldFolders() {
-  static std::vector<Held> held;
-  return held;
+  static HeldList list;
+  return list.held;
 }
 
 // The folder's descriptor and the name in it, for a path in a folder held
@@ -268,10 +306,12 @@ FileError Close(File& file) {
   const auto hold = std::find_if(held.begin(), held.end(), [fd](const Held& h) { return h.fd == fd; });
   const FileError error = CloseKeepingLocks(file);
   if (hold != held.end()) {
-    if (file.IsOpen())
+    if (file.IsOpen()) {
       hold->fd = Fd(file);  // kept for the last close
-    else
+    } else {
+      LetNameGo(hold->name);
       held.erase(hold);
+    }
   }
   return error;
 }
@@ -300,30 +340,80 @@ FileError CloseKeepingLocks(File& file) {
   return FileError::kNone;
 }
 
+// Whether the file of a folder's name is the player's alone: an ordinary
+// file of the player's, of one name, that no one else may open.
+bool NameLockIsThePlayers(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 && (st.st_mode & 077) == 0;
+}
+
+// Takes the lock of the folder's name (see NameLock) by the deadline:
+// kLocked while another holds it; kNone, holding it or, where there is no
+// file of the player's alone to lock, holding nothing.
+FileError LockName(const std::string& folder, std::chrono::steady_clock::time_point deadline, NameLock& name) {
+  name = NameLock{};
+  if (folder.size() < 2 || folder[0] != '/') return FileError::kNone;  // a folder by its name alone
+  const std::string path = folder + ".lock";
+  for (;;) {
+    const int fd = Retried([&] {
+      return open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    });
+    if (fd == -1) return FileError::kNone;  // a link there, or a parent the game may not write
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !NameLockIsThePlayers(st)) {
+      close(fd);
+      return FileError::kNone;
+    }
+    int error = 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now {};
+      if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+        name = NameLock{path, fd, getpid()};
+        return FileError::kNone;
+      }
+      // Removed, or replaced, by the hold that ended meanwhile: looked for again.
+    } else {
+      error = errno;
+    }
+    close(fd);
+    const bool busy = error == EWOULDBLOCK || error == EAGAIN;
+    if (error != 0 && !busy && error != EINTR) return FileError::kNone;
+    if (std::chrono::steady_clock::now() >= deadline) return FileError::kLocked;
+    if (busy) std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
 // MendOneGamePerFolderWhateverTheName: the folder itself is held, with
 // flock's lock on the folder, so that a second game stays out however the
-// jackpot file is removed, renamed or replaced meanwhile.
+// jackpot file is removed, renamed or replaced meanwhile; and, by its whole
+// path, its name too (MendReplacedSaveFolderLetsNoSecondGame).
 template <int kSetLock>
 FileError HoldFolder(const char* folder, File& held) {
   held = File{};
   if constexpr (!kWholeFileToo<kSetLock>) {
     return FileError::kNone;  // no other program shares this system's folders
   }
-  const int fd = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd == -1) return errno == ENOENT ? FileError::kPathNotFound : Errno();
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  NameLock name;
+  if (const FileError error = LockName(path, deadline, name); error != FileError::kNone) return error;
+  const int fd = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd == -1) {
+    const FileError error = errno == ENOENT ? FileError::kPathNotFound : Errno();
+    LetNameGo(name);
+    return error;
+  }
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       held.handle = fd;
-      std::string path = folder;
-      while (path.size() > 1 && path.back() == '/') path.pop_back();
-      HeldFolders().push_back({path, fd});
+      HeldFolders().push_back({path, fd, std::move(name)});
       return FileError::kNone;
     }
     const int error = errno;
     const bool busy = error == EWOULDBLOCK || error == EAGAIN;
     if ((!busy && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
       close(fd);
+      LetNameGo(name);
       return busy ? FileError::kLocked : FromErrno(error == EINTR ? EIO : error);
     }
     if (busy) std::this_thread::sleep_for(kLockPoll);

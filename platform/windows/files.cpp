@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -243,14 +244,20 @@ FileError Close(File& file) {
 // run, letting others read it and its files but not open it to add files, so
 // a second game's hold of the same folder meets a sharing violation whatever
 // becomes of the jackpot file's name. It is waited for as a lock is.
+// MendReplacedSaveFolderLetsNoSecondGame: a folder held by its whole path
+// (the save folder in %APPDATA%) is shared for no deletion either, so no one
+// can rename it, move it away or remove it while the game runs, and a second
+// game at that path meets the folder the first holds. The game's own folder
+// (".") may still be renamed, as before.
 FileError HoldFolder(const char* folder, File& held) {
   held = File{};
   const std::wstring wide = Wide(folder);
+  const bool wholePath = std::string_view(folder) != ".";
+  const DWORD sharing = FILE_SHARE_READ | (wholePath ? 0 : FILE_SHARE_DELETE);
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
-    const HANDLE h = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE,
-                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE, sharing, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       held = File{reinterpret_cast<std::intptr_t>(h)};
       return FileError::kNone;

@@ -295,6 +295,45 @@ void HoldFolder(Context& c) {
   if (second.IsOpen()) c.Gives(files.close(second), FileError::kNone, "the second hold's close");
 }
 
+// MendReplacedSaveFolderLetsNoSecondGame: a folder held by its whole path,
+// renamed away and a new one made in its place (or its rename refused, as
+// Windows refuses it), is still held by that path: a second hold waits and
+// is refused, the first hold's files go on in the folder it holds. Once the
+// hold ends the path is held again, and the hold leaves nothing behind
+// beside the folder.
+void HeldFolderReplaced(Context& c) {
+  const platform::Files& files = c.files();
+  if (!c.machine().opensMeetLocks) return;
+  std::error_code error;
+  const std::string save = c.Path("save");
+  fs::create_directory(save, error);
+  File held;
+  c.Gives(files.holdFolder(save.c_str(), held), FileError::kNone, "the hold");
+  fs::rename(save, c.Path("moved"), error);
+  const bool renamed = !error;
+  if (renamed) fs::create_directory(save, error);
+  File second;
+  FileError got{};
+  const double waited = Timed([&] { got = files.holdFolder(save.c_str(), second); });
+  RefusedAfterItsWait(c, got, waited, renamed ? "a second hold of the replaced folder's path" : "a second hold");
+  c.Check(!second.IsOpen(), "the refused hold left a file open");
+  File file;
+  c.Gives(files.open(Folder::kSave, (save + "/jackpot.odf").c_str(), FileAccess::kReadWriteCreate, file),
+          FileError::kNone, "the held folder's file");
+  if (file.IsOpen()) c.Gives(files.close(file), FileError::kNone, "its close");
+  if (renamed) {
+    c.Check(fs::exists(c.Path("moved/jackpot.odf"), error), "the file was not made in the folder held");
+    c.Check(!fs::exists(save + "/jackpot.odf", error), "the file was made in the folder put in its place");
+  }
+  c.Gives(files.close(held), FileError::kNone, "the hold's close");
+  c.Gives(files.holdFolder(save.c_str(), second), FileError::kNone, "a hold once the first ended");
+  if (second.IsOpen()) c.Gives(files.close(second), FileError::kNone, "the second hold's close");
+  int names = 0;
+  for (fs::directory_iterator it(c.folder(), error), end; !error && it != end; it.increment(error)) ++names;
+  c.Check(names == (renamed ? 2 : 1), "the holds left " + std::to_string(names - (renamed ? 2 : 1)) +
+                                          " names beside the folder");
+}
+
 // A file's identity stays while the file does and changes with a write, a
 // file put in its place (of the same length and time) or its removal: what
 // the font cache reads the font file again by. A folder has one of its own.
@@ -370,6 +409,7 @@ constexpr Case kCases[] = {
     {"ADanglingLinkIsNoFile", DanglingLink},
     {"Utf8Names", Utf8Names},
     {"HoldFolder", HoldFolder},
+    {"MendReplacedSaveFolderLetsNoSecondGame", HeldFolderReplaced},
     {"AFileIsToldByItsIdentity", Identity},
     {"FirstMatch", FirstMatch},
 };
