@@ -30,6 +30,10 @@ namespace {
 
 Places places;
 
+// Why the installed game's save folder is refused, when it is: it is not
+// the player's alone (MendSaveFolderThePlayersAlone).
+std::string refusal;
+
 // F12: the picture as the next quorva-NNNN.png of the pictures' folder.
 void SaveScreenshot(const std::uint8_t* pixels) {
   const std::string name = png::SaveScreenshot(pixels, places.pictures);
@@ -46,6 +50,7 @@ void SaveScreenshot(const std::uint8_t* pixels) {
 std::string Advise(std::string_view error, std::string_view module) {
   if (error == "Out of memory") return {};
   try {
+    if (!refusal.empty() && module == "jackpot") return "quorva: " + refusal + "; " + kChooseSaveFolder;
     return Advice(places, error, module);
   } catch (const std::bad_alloc&) {
     return {};
@@ -61,7 +66,7 @@ Places FindPlaces() {
 }
 
 // False when the installed game's save folder is there but its jackpot
-// cannot be written there.
+// cannot be written there, or the folder is refused.
 bool ChooseFolders() {
   places = FindPlaces();
   std::string why;
@@ -79,9 +84,11 @@ bool ChooseFolders() {
   } else if (!MakeSaveFolder(places.save, why)) {
     std::fprintf(stderr, "quorva: cannot make the folder of the jackpot file: %s\n", why.c_str());
   } else if (!SaveFolderIsThePlayers(places.save, why)) {
-    std::fprintf(stderr, "quorva: %s; the game keeps its jackpot only where the player alone can write\n%s\n",
-                 why.c_str(), Advice(places, "Path/File access error", "jackpot").c_str());
-    std::exit(1);
+    // MendRefusedSaveFolderOnTheScreen: the window's game shows the refusal
+    // on its report screen, as it does an unwritable folder, with the reason
+    // for its advice; nothing of the folder is read.
+    refusal = why + "; the game keeps its jackpot only where the player alone can write";
+    writable = false;
   } else {
     writable = CanWrite(places.save);
   }
@@ -127,6 +134,11 @@ void Begin(int argc, char** argv) {
   // MendUnwritableSaveFoundAtStart: an installed game whose jackpot cannot be
   // written says so at once, before a play it could not keep (a recording
   // of it would hold nothing but the report, so none is made).
+  if (!refusal.empty() && options.mode == Options::Mode::kReplay) {
+    std::fprintf(stderr, "quorva: %s\n%s\n", refusal.c_str(),
+                 Advice(places, "Path/File access error", "jackpot").c_str());
+    std::exit(1);
+  }
   if (!writable && options.mode != Options::Mode::kReplay) {
     platform::UseBackend(platform::PlatformBackend());
     platform::StartBackend();

@@ -7,8 +7,9 @@
 # Escape; the jackpot, from no file (0.00, which the play resets to 1000.00
 # and then raises by 0.01), holds 1000.01 in its one right place and nothing
 # else was written. Then as nobody (when run as root), with no home folder,
-# with a read-only XDG_DATA_HOME and with a read-only jackpot file: the
-# report at start, its picture holding the advice, and status 1 after a key.
+# with a read-only XDG_DATA_HOME, with a read-only jackpot file and with a
+# save folder others may write: the report at start, its picture holding the
+# advice, and status 1 after a key.
 #
 # Besides xrun.sh's E2E_WORK and lib.sh's programs: PACKAGE_ROOT, the
 # unpacked package.
@@ -188,3 +189,14 @@ chmod 0444 "$home/data/quorva/jackpot.odf"
 report_once read-only-file "$home" "Path/File access error" "$home/data/quorva/jackpot.odf cannot be read" \
   XDG_DATA_HOME="$home/data"
 [ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the read-only jackpot file changed"
+
+step "a save folder others may write: refused on the screen at start, nothing of it read"
+home=$E2E_WORK/home-shared-folder
+mkdir -p "$home/data/quorva"
+chmod 0777 "$home/data/quorva"
+write_jackpot "$home/data/quorva/jackpot.odf" 7000000
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
+report_once MendRefusedSaveFolderOnTheScreen "$home" "Path/File access error" \
+  "quorva: $home/data/quorva can be written by other users; the game keeps its jackpot only where the player alone can write; to keep it elsewhere" \
+  XDG_DATA_HOME="$home/data"
+[ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the refused folder's jackpot file changed"
