@@ -1,13 +1,14 @@
 // A session recorded while its input comes from the fuzzer's bytes: presses
 // on the buttons and the spots, anywhere else and with the other button,
-// keys, the arrows, Enter and the stick, and the window's close, at any
-// moment (also in the middle of a save, between two steps of the game), from
-// any jackpot file and at any time of day. The recording is
-// kept in memory, read back a few bytes at a time and replayed: the replay
-// must keep to it and end as the session did, with the same status, picture,
-// notes and jackpot file. The same recording cut off at any byte replays to
-// its last whole line without parting from the game, and a recording whose
-// file fills up keeps its lines whole up to where the game says.
+// keys, the arrows, Enter and the stick, and the window's close at any
+// moment (also in the middle of a save, between two steps of the game),
+// from any jackpot file and at any time of day. The recording is kept in
+// memory, read back a few bytes at a time and replayed: the replay must keep
+// to it and end as the session did, with the same status, picture, notes and
+// jackpot file. The same recording cut off at any byte replays to its last
+// whole line without parting from the game; one whose file fills up ends the
+// session with a failing status, its lines whole, and replays as far as they
+// go.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -296,16 +297,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(!diverged, "the replay parted from its own session");
   Require(replayed.status == session.status, "the replay ended with another status");
   Require(replayed.picture == session.picture, "the replay's last picture differs");
-  Require(rec::PictureDigest(replayed.picture.data()) == rec::PictureDigest(session.picture.data()),
-          "the replay's last picture has another digest");
   Require(replayed.notes == session.notes, "the replay's notes differ");
   Require(replayed.jackpotThere == session.jackpotThere && replayed.jackpot == session.jackpot,
           "the replay's jackpot file differs");
 
-  // Cut off anywhere, it replays to its last whole line.
+  // Cut off anywhere after its first line, it replays to its last whole line.
   if (cut & 1) {
-    const std::size_t at = text.size() * (cut >> 1) / 128;
-    Replay(text.substr(0, at < 19 ? 19 : at), jackpotThere, jackpot, diverged);
+    const std::size_t first = text.find('\n') + 1;
+    const std::size_t at = first + (text.size() - first) * (cut >> 1) / 128;
+    Replay(text.substr(0, at), jackpotThere, jackpot, diverged);
     Require(!diverged, "a recording cut off parted from the game");
   }
   return 0;

@@ -38,8 +38,13 @@ quorva_recorder_seed(disk-full 2 120 1 33 48 2
 # A quick pick and a play, the window closed as the play's save writes.
 quorva_recorder_seed(close-in-save 1 106 100 2 1 19  10 127 4 119  10 127 12 119)
 
-# New inputs go to the corpus folder; the seeds stay as they are.
+# New inputs go to the corpus folder; the seeds stay as they are. A session
+# takes far longer than a file read, so each run starts from the seeds alone
+# (the corpus folder emptied first) and keeps to its seconds however much
+# the runs before it found.
+add_test(NAME ${QUORVA_TEST_PREFIX}fuzz_recorder_fresh_corpus COMMAND ${CMAKE_COMMAND} -E rm -rf ${recorder_corpus})
+set_tests_properties(${QUORVA_TEST_PREFIX}fuzz_recorder_fresh_corpus PROPERTIES FIXTURES_SETUP fuzz_recorder_corpus)
 add_test(NAME ${QUORVA_TEST_PREFIX}fuzz_recorder
-  COMMAND fuzz_recorder -max_total_time=20 -timeout=10 -max_len=400 -print_final_stats=1
+  COMMAND fuzz_recorder -max_total_time=20 -timeout=10 -max_len=400 -print_final_stats=1 -create_missing_dirs=1
           ${recorder_corpus} ${recorder_seeds})
-set_tests_properties(${QUORVA_TEST_PREFIX}fuzz_recorder PROPERTIES TIMEOUT 120)
+set_tests_properties(${QUORVA_TEST_PREFIX}fuzz_recorder PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fuzz_recorder_corpus)
