@@ -4,6 +4,7 @@
 // version 2 into eight values side by side, word i into value i mod 8, and
 // those into one), reads nothing outside the picture wherever it lies in
 // memory, and sees one byte changed anywhere.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -9,6 +9,7 @@
 // whole line without parting from the game; one whose file fills up ends the
 // session with a failing status, its lines whole, and replays as far as they
 // go.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/memory_files.h"
