@@ -258,6 +258,9 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
 
 std::uint64_t PictureDigest(const std::uint8_t* pixels, int version) {
   constexpr std::size_t kBytes = std::size_t{kScreenWidth} * kScreenHeight;
+  // Whole words, in whole blocks of eight for version 2: nothing is read
+  // past the picture.
+  static_assert(kBytes % 64 == 0);
   constexpr std::uint64_t kStart = 0x6a09e667f3bcc908ull, kTimes = 0x9e3779b97f4a7c15ull;
   auto mix = [](std::uint64_t h, std::uint64_t word) {
     h = (h ^ word) * kTimes;
