@@ -9,7 +9,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/data/quorva.fon)
 endif()
 
 # New inputs go to the corpus folder; the seeds stay as they are.
-add_test(NAME fuzz_font
+add_test(NAME ${QUORVA_TEST_PREFIX}fuzz_font
   COMMAND fuzz_font -max_total_time=20 -timeout=5 -print_final_stats=1
           ${font_corpus} ${font_seeds})
-set_tests_properties(fuzz_font PROPERTIES TIMEOUT 120)
+set_tests_properties(${QUORVA_TEST_PREFIX}fuzz_font PROPERTIES TIMEOUT 120)

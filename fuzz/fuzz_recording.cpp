@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/session.h"
 #include "recording/recording.h"
 
 namespace rec = recording;
@@ -24,22 +25,9 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-// The fixed game run: a short session's reads, in order.
-constexpr std::string_view kFixedRun =
-    "quorva recording 1\n"
-    "check 0 balls 0 0 0 0 0 0 bank 100.0000 winnings 0.0000 jackpot 2500.0000 picture 1f2e3d4c5b6a7988\n"
-    "mouse 1 43 93\n"
-    "press 1 1\n"
-    "clock 1 36012.34\n"
-    "clock 1 36012.84\n"
-    "mouse 5 558 437\n"
-    "press 5 2\n"
-    "clock 5 36020.00\n"
-    "check 5 balls 3 17 22 5 9 12 bank 99.5000 winnings 0.5000 jackpot 2500.0100 picture 00000000deadbeef\n"
-    "key 7 120\n"
-    "close 8 0\n"
-    "key 8 27\n"
-    "end 8 picture 00000000deadbeef\n";
+// The fixed game run: a short session's reads, in order (fuzz/session.txt,
+// built into the fuzzer; it seeds the fuzzer's corpus as well).
+const std::string_view kFixedRun(reinterpret_cast<const char*>(fuzz::kFixedSession), fuzz::kFixedSessionSize);
 
 // A Reader over the text whose fill gives at most `most` bytes a call (the
 // sizes taken in turn from the text's own bytes) and, when failAt is not

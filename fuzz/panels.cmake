@@ -11,7 +11,7 @@ foreach(name tern.scr ternone.scr terntwo.scr)
 endforeach()
 
 # New inputs go to the corpus folder; the seeds stay as committed.
-add_test(NAME fuzz_panels
+add_test(NAME ${QUORVA_TEST_PREFIX}fuzz_panels
   COMMAND fuzz_panels -max_total_time=20 -timeout=5 -max_len=60100 -print_final_stats=1
           ${panel_corpus} ${panel_seeds})
-set_tests_properties(fuzz_panels PROPERTIES TIMEOUT 120)
+set_tests_properties(${QUORVA_TEST_PREFIX}fuzz_panels PROPERTIES TIMEOUT 120)
