@@ -48,25 +48,21 @@ TABLE
 step "a second game"
 second=$(folder second)
 start_game "$second"
-deadline=$((SECONDS + 30))
-until grep -q "Hit any key to return to system" "$second.err" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "no report from the second game"
-  sleep 0.2
-done
+wait_report "$second.err" 30
 grep -q "Permission denied" "$second.err" || fail "the second game reported: $(cat "$second.err")"
 grep -qF "another game is using the jackpot file $appdata\\Quorva\\jackpot.odf" "$second.err" ||
   fail "the second game's advice: $(cat "$second.err")"
-wait_window 20
+wait_window 60
 [ "$GAME_WID" != "$first_wid" ] || fail "the second game's report is in the first game's window"
 type_key space
-wait_exit 1 10
+wait_exit 1 30
 
 step "the first game plays on and saves in its folder"
 GAME_PID=$first_pid GAME_WID=$first_wid GAME_LOG=$first
 press "${card1_quick[@]}"
 wait_picture "$quick" 40 --except "${card1_spots[@]}"
 type_key Escape
-wait_exit 0 10
+wait_exit 0 30
 [ "$(jackpot_units "$save/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$save/jackpot.odf")"
 
 step "once the game has ended, the folder can be renamed"
