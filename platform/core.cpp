@@ -218,8 +218,57 @@ const std::array<std::uint64_t, 256>& Spread() {
 
 }  // namespace
 
+namespace {
+
+// PlotBits for bits whose every byte's eight pixels lie on the screen (no
+// byte more than eight a row): no pixel needs a test of its own, and the
+// changed rectangle is worked out from the bits' columns and rows at the end.
+void PlotWholeBytes(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch,
+                    std::uint8_t c) {
+  const std::uint64_t all = 0x0101010101010101ull * c;
+  const auto& spread = Spread();
+  const int bytes = (count + 7) / 8;
+  // The last byte's bits past the count are not the image's.
+  const unsigned lastMask = count % 8 == 0 ? 0xFFu : (0xFF00u >> (count % 8)) & 0xFFu;
+  std::uint8_t columns[8] = {};  // each byte's bits, ORed over the rows
+  int top = -1, bottom = -1;
+  std::uint8_t* row = framebuffer + y * kScreenWidth + x;
+  for (int r = 0; r < rows; ++r, bits += pitch, row += kScreenWidth) {
+    unsigned any = 0;
+    for (int b = 0; b < bytes; ++b) {
+      const unsigned byte = b == bytes - 1 ? bits[b] & lastMask : bits[b];
+      if (byte == 0) continue;
+      const std::uint64_t mask = spread[byte] * 0xFF;
+      std::uint64_t pixels;
+      std::memcpy(&pixels, row + 8 * b, 8);
+      pixels = (pixels & ~mask) | (all & mask);
+      std::memcpy(row + 8 * b, &pixels, 8);
+      columns[b] = static_cast<std::uint8_t>(columns[b] | byte);
+      any = 1;
+    }
+    if (any) {
+      if (top < 0) top = y + r;
+      bottom = y + r;
+    }
+  }
+  if (top < 0) return;
+  int first = 0, last = bytes - 1;
+  while (columns[first] == 0) ++first;
+  while (columns[last] == 0) --last;
+  const int lo = 8 * first + std::countl_zero(columns[first]);
+  const int hi = 8 * last + 7 - std::countr_zero(columns[last]);
+  core::MarkChanged(x + lo, top, x + hi, bottom);
+}
+
+}  // namespace
+
 void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
   const std::uint8_t c = core::Colour(colour);
+  if (count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 && y <= kScreenHeight - rows &&
+      x <= kScreenWidth - 8 * ((count + 7) / 8)) {
+    PlotWholeBytes(x, y, bits, count, rows, pitch, c);
+    return;
+  }
   const std::uint64_t all = 0x0101010101010101ull * c;
   const auto& spread = Spread();
   const int from = std::max(0, -x), to = std::min(count, kScreenWidth - x);
