@@ -560,10 +560,10 @@ template <typename Lane>
       wrong |= (same & in) | (~same & round);
     }
   }
-  std::uint64_t words[kBytes / 8];
-  std::memcpy(words, &wrong, sizeof words);
-  std::uint64_t any = 0;
-  for (const std::uint64_t word : words) any |= word;
+  // Any pixel in the wrong colour, the lanes folded byte by byte (the
+  // accumulator itself stays in its register).
+  std::uint8_t any = 0;
+  for (int i = 0; i < kBytes; ++i) any |= wrong[i];
   if (any != 0) return false;
   inside = shape.inside.data();
   for (int row = 0; row < rows; ++row, inside += width) {
