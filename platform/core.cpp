@@ -220,6 +220,14 @@ const std::array<std::uint64_t, 256>& Spread() {
 
 namespace {
 
+// The browser's download is kept small: its build plots every glyph by the
+// one general way below.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPlotWholeBytes = false;
+#else
+constexpr bool kPlotWholeBytes = true;
+#endif
+
 // PlotBits for bits whose every byte's eight pixels lie on the screen (no
 // byte more than eight a row): no pixel needs a test of its own, and the
 // changed rectangle is worked out from the bits' columns and rows at the end.
@@ -264,7 +272,7 @@ void PlotWholeBytes(int x, int y, const std::uint8_t* bits, int count, int rows,
 
 void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
   const std::uint8_t c = core::Colour(colour);
-  if (count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 && y <= kScreenHeight - rows &&
+  if (kPlotWholeBytes && count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 && y <= kScreenHeight - rows &&
       x <= kScreenWidth - 8 * ((count + 7) / 8)) {
     PlotWholeBytes(x, y, bits, count, rows, pitch, c);
     return;

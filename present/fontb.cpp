@@ -35,19 +35,25 @@ bool IsNewStyleExecutable(const std::vector<std::uint8_t>& file) {
   return at < file.size() - 1 && file[at] == 'N' && file[at + 1] == 'E';
 }
 
+#ifndef __EMSCRIPTEN__
 // A glyph as FreeType gave it, kept with a copy of its bits.
 struct KeptGlyph {
   Glyph glyph;
   std::vector<std::uint8_t> bits;
 };
+#endif
 
 struct Font {
   FT_Face face = nullptr;
   FontInfo info;
+#ifndef __EMSCRIPTEN__
   // The glyphs of the codes 0 to 255 drawn so far, each taken from FreeType
-  // once: by code, 1 + its place in `glyphs`, 0 while not taken.
+  // once: by code, 1 + its place in `glyphs`, 0 while not taken. (The
+  // browser's download is kept small: its build takes every glyph from
+  // FreeType each time.)
   std::unique_ptr<std::uint16_t[]> keptAt;
   std::vector<std::unique_ptr<KeptGlyph>> glyphs;
+#endif
 };
 
 }  // namespace
@@ -177,6 +183,9 @@ bool LoadGlyph(const Font& f, int code, Glyph& glyph) {
 
 bool FontList::GlyphOf(int font, int code, Glyph& glyph) const {
   Font& f = impl_->ByNumber(font);
+#ifdef __EMSCRIPTEN__
+  return LoadGlyph(f, code, glyph);
+#else
   if (code < 0 || code > 255) return LoadGlyph(f, code, glyph);
   if (!f.keptAt) f.keptAt = std::make_unique<std::uint16_t[]>(256);
   if (const std::uint16_t at = f.keptAt[code]; at != 0) {
@@ -190,13 +199,15 @@ bool FontList::GlyphOf(int font, int code, Glyph& glyph) const {
   auto kept = std::make_unique<KeptGlyph>();
   kept->glyph = glyph;
   if (glyph.bits) {
-    kept->bits.assign(glyph.bits, glyph.bits + static_cast<std::size_t>(glyph.rows) * static_cast<std::size_t>(glyph.pitch));
+    const auto bytes = static_cast<std::size_t>(glyph.rows) * static_cast<std::size_t>(glyph.pitch);
+    kept->bits.assign(glyph.bits, glyph.bits + bytes);
     kept->glyph.bits = kept->bits.data();
   }
   f.glyphs.push_back(std::move(kept));
   f.keptAt[code] = static_cast<std::uint16_t>(f.glyphs.size());
   glyph = f.glyphs.back()->glyph;
   return true;
+#endif
 }
 
 int FontList::TextWidth(int font, std::string_view text) const {

@@ -79,13 +79,9 @@ int Fd(File file) { return static_cast<int>(file.handle); }
 // has failed. Returns the call's own result, with errno as it left it.
 template <typename Call>
 auto Retried(Call call) {
-  auto result = call();
-  if (result != -1 || errno != EINTR) return result;
-  // Interrupted: the clock is asked only now, the first call having been
-  // made at about this time.
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
-    result = call();
+    const auto result = call();
     if (result != -1 || errno != EINTR) return result;
     if (std::chrono::steady_clock::now() >= deadline) {
       errno = EIO;
