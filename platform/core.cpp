@@ -522,10 +522,29 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
 // the test and the painting take no branch that depends on the picture. A
 // lane is as wide as the machine's widest vectors: 16 pixels, or 32 or 64
 // where the processor has them (chosen when the program starts).
+// A mask's bytes, from a 64-byte boundary, so that no lane of it lies
+// across two lines of the processor's cache.
+class Masks {
+ public:
+  void assign(std::size_t bytes, std::uint8_t value) {
+    lines_.assign((bytes + sizeof(Line) - 1) / sizeof(Line), Line{});
+    std::memset(lines_.data(), value, lines_.size() * sizeof(Line));
+  }
+  std::uint8_t* data() { return lines_.empty() ? nullptr : lines_.front().bytes; }
+  const std::uint8_t* data() const { return lines_.empty() ? nullptr : lines_.front().bytes; }
+  std::uint8_t& operator[](std::size_t at) { return data()[at]; }
+
+ private:
+  struct alignas(64) Line {
+    std::uint8_t bytes[64];
+  };
+  std::vector<Line> lines_;
+};
+
 struct Shape {
   // From the seed: the box's top left pixel (rim included) and its size.
   int dx = 0, dy = 0, rows = 0, width = 0;  // width: bytes of a mask's row, whole lanes
-  std::vector<std::uint8_t> inside, rim;    // rows * width each, 0xFF where it holds
+  Masks inside, rim;                        // rows * width each, 0xFF where it holds
   Rect painted;                             // from the seed, what a fill changes
   int uses = 0;                             // how often it was painted since learnt
 };
