@@ -570,8 +570,7 @@ std::vector<Shape> shapes;
 template <typename Lane>
 [[gnu::always_inline]] inline bool PaintLanes(const Shape& shape, std::uint8_t* box, std::uint8_t colour) {
   constexpr int kBytes = sizeof(Lane);
-  Lane all;
-  std::memset(&all, colour, sizeof all);
+  const Lane all = Lane{} + colour;
   Lane wrong{};
   const int rows = shape.rows, width = shape.width;
   const std::uint8_t* inside = shape.inside.data();
@@ -612,7 +611,9 @@ bool PaintLanes16(const Shape& shape, std::uint8_t* box, std::uint8_t colour) {
 }
 
 // The wider lanes of the x86 processors that have them, for the same code.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// Not on Windows, where the compilers keep the stack aligned for 16-byte
+// vectors only, and a wider one spilled there could fault.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVA_WIDE_LANES 1
 using Lane32 = std::uint8_t __attribute__((vector_size(32)));
 using Lane64 = std::uint8_t __attribute__((vector_size(64)));
