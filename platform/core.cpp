@@ -272,8 +272,8 @@ void PlotWholeBytes(int x, int y, const std::uint8_t* bits, int count, int rows,
 
 void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
   const std::uint8_t c = core::Colour(colour);
-  if (kPlotWholeBytes && count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 && y <= kScreenHeight - rows &&
-      x <= kScreenWidth - 8 * ((count + 7) / 8)) {
+  if (kPlotWholeBytes && count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 &&
+      y <= kScreenHeight - rows && x <= kScreenWidth - 8 * ((count + 7) / 8)) {
     PlotWholeBytes(x, y, bits, count, rows, pitch, c);
     return;
   }
@@ -522,6 +522,7 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
 // the test and the painting take no branch that depends on the picture. A
 // lane is as wide as the machine's widest vectors: 16 pixels, or 32 or 64
 // where the processor has them (chosen when the program starts).
+
 // A mask's bytes, from a 64-byte boundary, so that no lane of it lies
 // across two lines of the processor's cache.
 class Masks {

@@ -33,9 +33,9 @@ void ClearChanged();
 // learnt (the yardstick of FloodFill's shapes).
 void FloodFillAfresh(int x, int y, int fill, int border);
 // The widths of lane, in pixels, that FloodFill's shapes can be tested and
-// painted with on this processor, the widest (the one in use) first; and
-// the one to use from now on, forgetting the shapes learnt (false, and no
-// change, for a width not there).
+// painted with on this processor, the widest (the one the game takes)
+// first; and the one to use from now on, forgetting the shapes learnt
+// (false, and no change, for a width not there).
 std::vector<int> FillLaneWidths();
 bool UseFillLanes(int bytes);
 

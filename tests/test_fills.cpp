@@ -1,6 +1,6 @@
 // The flood fill's learnt shapes: whatever the picture, FloodFill paints
 // exactly what the fill worked out afresh paints, pixel for pixel, and marks
-// the same changed rectangle. The rolling balls are where the shapes are
+// the same changed rectangle, in every width of lane the processor has. The rolling balls are where the shapes are
 // used; the other cases are the pictures in which a learnt disc must not be
 // painted.
 #include <gtest/gtest.h>
@@ -102,14 +102,17 @@ TEST_F(Fills, EveryBallAndPositionPaintsAsTheFillAfresh) {
       for (int i = 1; i <= 6; ++i) {
         for (const int x : RollOf(i)) {
           platform::DrawCircle(x, layout::ballY, layout::ballRadius, kBlack);
-          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlack, kBlack)) << "draw " << draw << " ball " << i << " at " << x;
-          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlue, kBlue)) << "draw " << draw << " ball " << i << " at " << x;
+          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlack, kBlack))
+              << "draw " << draw << " ball " << i << " at " << x;
+          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlue, kBlue))
+              << "draw " << draw << " ball " << i << " at " << x;
         }
         const int restX = layout::BallRestX(i);
         platform::DrawCircle(restX, layout::ballY, layout::ballRadius, kBlack);
-        ASSERT_TRUE(FillsAlike(restX, layout::ballFillY, kBlack, kBlack)) << "draw " << draw << " ball " << i;
-        present::DrawFontText(restX - layout::ballTwoDigitsBack, layout::ballNumberY, layout::messageFont, kRed,
-                              quorva::NumberText(std::int64_t{10 + i}));
+        ASSERT_TRUE(FillsAlike(restX, layout::ballFillY, kBlack, kBlack))
+            << "draw " << draw << " ball " << i;
+        present::DrawFontText(restX - layout::ballTwoDigitsBack, layout::ballNumberY,
+                              layout::messageFont, kRed, quorva::NumberText(std::int64_t{10 + i}));
       }
   }
 }

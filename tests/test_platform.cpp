@@ -228,7 +228,8 @@ TEST_F(Platform, PlotBitsPlotsWhatPlotPixelWouldBitByBit) {
       for (int col = 0; col < c.count; ++col)
         if (bits[static_cast<std::size_t>(r * pitch + col / 8)] & (0x80 >> (col % 8)))
           platform::PlotPixel(c.x + col, c.y + r, 12);
-    const std::vector<std::uint8_t> expected(platform::Pixels(), platform::Pixels() + kScreenWidth * kScreenHeight);
+    const std::vector<std::uint8_t> expected(platform::Pixels(),
+                                             platform::Pixels() + kScreenWidth * kScreenHeight);
     const platform::Rect expectedChanged = platform::core::Changed();
 
     platform::FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, 3);
@@ -236,7 +237,8 @@ TEST_F(Platform, PlotBitsPlotsWhatPlotPixelWouldBitByBit) {
     platform::PlotBits(c.x, c.y, bits.data(), c.count, c.rows, pitch, 12);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), platform::Pixels()))
         << c.x << "," << c.y << " " << c.count << "x" << c.rows;
-    EXPECT_EQ(platform::core::Changed(), expectedChanged) << c.x << "," << c.y << " " << c.count << "x" << c.rows;
+    EXPECT_EQ(platform::core::Changed(), expectedChanged)
+        << c.x << "," << c.y << " " << c.count << "x" << c.rows;
   }
 }
 
