@@ -218,8 +218,65 @@ const std::array<std::uint64_t, 256>& Spread() {
 
 }  // namespace
 
+namespace {
+
+// The browser's download is kept small: its build plots every glyph by the
+// one general way below.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPlotWholeBytes = false;
+#else
+constexpr bool kPlotWholeBytes = true;
+#endif
+
+// PlotBits for bits whose every byte's eight pixels lie on the screen (no
+// byte more than eight a row): no pixel needs a test of its own, and the
+// changed rectangle is worked out from the bits' columns and rows at the end.
+void PlotWholeBytes(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch,
+                    std::uint8_t c) {
+  const std::uint64_t all = 0x0101010101010101ull * c;
+  const auto& spread = Spread();
+  const int bytes = (count + 7) / 8;
+  // The last byte's bits past the count are not the image's.
+  const unsigned lastMask = count % 8 == 0 ? 0xFFu : (0xFF00u >> (count % 8)) & 0xFFu;
+  std::uint8_t columns[8] = {};  // each byte's bits, ORed over the rows
+  int top = -1, bottom = -1;
+  std::uint8_t* row = framebuffer + y * kScreenWidth + x;
+  for (int r = 0; r < rows; ++r, bits += pitch, row += kScreenWidth) {
+    unsigned any = 0;
+    for (int b = 0; b < bytes; ++b) {
+      const unsigned byte = b == bytes - 1 ? bits[b] & lastMask : bits[b];
+      if (byte == 0) continue;
+      const std::uint64_t mask = spread[byte] * 0xFF;
+      std::uint64_t pixels;
+      std::memcpy(&pixels, row + 8 * b, 8);
+      pixels = (pixels & ~mask) | (all & mask);
+      std::memcpy(row + 8 * b, &pixels, 8);
+      columns[b] = static_cast<std::uint8_t>(columns[b] | byte);
+      any = 1;
+    }
+    if (any) {
+      if (top < 0) top = y + r;
+      bottom = y + r;
+    }
+  }
+  if (top < 0) return;
+  int first = 0, last = bytes - 1;
+  while (columns[first] == 0) ++first;
+  while (columns[last] == 0) --last;
+  const int lo = 8 * first + std::countl_zero(columns[first]);
+  const int hi = 8 * last + 7 - std::countr_zero(columns[last]);
+  core::MarkChanged(x + lo, top, x + hi, bottom);
+}
+
+}  // namespace
+
 void PlotBits(int x, int y, const std::uint8_t* bits, int count, int rows, int pitch, int colour) {
   const std::uint8_t c = core::Colour(colour);
+  if (kPlotWholeBytes && count > 0 && count <= 64 && rows > 0 && x >= 0 && y >= 0 &&
+      y <= kScreenHeight - rows && x <= kScreenWidth - 8 * ((count + 7) / 8)) {
+    PlotWholeBytes(x, y, bits, count, rows, pitch, c);
+    return;
+  }
   const std::uint64_t all = 0x0101010101010101ull * c;
   const auto& spread = Spread();
   const int from = std::max(0, -x), to = std::min(count, kScreenWidth - x);
@@ -461,16 +518,36 @@ void ScanFill(int x0, int y0, std::uint8_t fillColour, std::uint8_t borderColour
 // round it is the border colour and none of its own is: then the fill from
 // that seed can reach all of it and nothing more. The rolling balls paint
 // and remove the same disc at every position, so their fills are found here.
-// The masks go sixteen pixels at a time, the same count in every row, so the
-// test and the painting take no branch that depends on the picture.
-using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
+// The masks go a lane of pixels at a time, the same count in every row, so
+// the test and the painting take no branch that depends on the picture. A
+// lane is as wide as the machine's widest vectors: 16 pixels, or 32 or 64
+// where the processor has them (chosen when the program starts).
+
+// A mask's bytes, from a 64-byte boundary, so that no lane of it lies
+// across two lines of the processor's cache.
+class Masks {
+ public:
+  void assign(std::size_t bytes, std::uint8_t value) {
+    lines_.assign((bytes + sizeof(Line) - 1) / sizeof(Line), Line{});
+    std::memset(lines_.data(), value, lines_.size() * sizeof(Line));
+  }
+  std::uint8_t* data() { return lines_.empty() ? nullptr : lines_.front().bytes; }
+  const std::uint8_t* data() const { return lines_.empty() ? nullptr : lines_.front().bytes; }
+  std::uint8_t& operator[](std::size_t at) { return data()[at]; }
+
+ private:
+  struct alignas(64) Line {
+    std::uint8_t bytes[64];
+  };
+  std::vector<Line> lines_;
+};
 
 struct Shape {
   // From the seed: the box's top left pixel (rim included) and its size.
-  int dx = 0, dy = 0, rows = 0, blocks = 0;  // blocks: sixteen pixels of a row
-  std::vector<Pixels16> inside, rim;         // rows * blocks each, 0xFF where it holds
-  Rect painted;                              // from the seed, what a fill changes
-  int uses = 0;                              // how often it was painted since learnt
+  int dx = 0, dy = 0, rows = 0, width = 0;  // width: bytes of a mask's row, whole lanes
+  Masks inside, rim;                        // rows * width each, 0xFF where it holds
+  Rect painted;                             // from the seed, what a fill changes
+  int uses = 0;                             // how often it was painted since learnt
 };
 
 // The browser's download is kept small: its build has no vector unit to
@@ -483,11 +560,95 @@ constexpr bool kLearnShapes = true;
 
 // Shapes wider than this, or of more pixels, are filled afresh each time:
 // learning them costs more than it saves.
-constexpr int kMostShapeBlocks = 8;
+constexpr int kMostShapeWidth = 128;
 constexpr std::size_t kMostShapePixels = 64 * 64 * 2;
 constexpr std::size_t kShapesKept = 4;
 
 std::vector<Shape> shapes;
+
+// Tests the shape's masks against the box whose top left pixel is `box` and,
+// when a fill would paint exactly the shape, paints it; a lane at a time.
+template <typename Lane>
+[[gnu::always_inline]] inline bool PaintLanes(const Shape& shape, std::uint8_t* box, std::uint8_t colour) {
+  constexpr int kBytes = sizeof(Lane);
+  const Lane all = Lane{} + colour;
+  Lane wrong{};
+  const int rows = shape.rows, width = shape.width;
+  const std::uint8_t* inside = shape.inside.data();
+  const std::uint8_t* rim = shape.rim.data();
+  for (int row = 0; row < rows; ++row, inside += width, rim += width) {
+    const std::uint8_t* line = box + row * kScreenWidth;
+    for (int b = 0; b < width; b += kBytes) {
+      Lane pixels, in, round;
+      std::memcpy(&pixels, line + b, sizeof pixels);
+      std::memcpy(&in, inside + b, sizeof in);
+      std::memcpy(&round, rim + b, sizeof round);
+      const auto same = reinterpret_cast<Lane>(pixels == all);
+      wrong |= (same & in) | (~same & round);
+    }
+  }
+  // Any pixel in the wrong colour, the lanes folded byte by byte (the
+  // accumulator itself stays in its register).
+  std::uint8_t any = 0;
+  for (int i = 0; i < kBytes; ++i) any |= wrong[i];
+  if (any != 0) return false;
+  inside = shape.inside.data();
+  for (int row = 0; row < rows; ++row, inside += width) {
+    std::uint8_t* line = box + row * kScreenWidth;
+    for (int b = 0; b < width; b += kBytes) {
+      Lane pixels, in;
+      std::memcpy(&pixels, line + b, sizeof pixels);
+      std::memcpy(&in, inside + b, sizeof in);
+      pixels = (pixels & ~in) | (all & in);
+      std::memcpy(line + b, &pixels, sizeof pixels);
+    }
+  }
+  return true;
+}
+
+using Lane16 = std::uint8_t __attribute__((vector_size(16)));
+bool PaintLanes16(const Shape& shape, std::uint8_t* box, std::uint8_t colour) {
+  return PaintLanes<Lane16>(shape, box, colour);
+}
+
+// The wider lanes of the x86 processors that have them, for the same code.
+// Not on Windows, where the compilers keep the stack aligned for 16-byte
+// vectors only, and a wider one spilled there could fault.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVA_WIDE_LANES 1
+using Lane32 = std::uint8_t __attribute__((vector_size(32)));
+using Lane64 = std::uint8_t __attribute__((vector_size(64)));
+[[gnu::target("avx2")]] bool PaintLanes32(const Shape& shape, std::uint8_t* box, std::uint8_t colour) {
+  return PaintLanes<Lane32>(shape, box, colour);
+}
+[[gnu::target("avx512f,avx512bw")]] bool PaintLanes64(const Shape& shape, std::uint8_t* box,
+                                                      std::uint8_t colour) {
+  return PaintLanes<Lane64>(shape, box, colour);
+}
+#endif
+
+// One width of lane and its painting.
+struct Lanes {
+  int bytes;
+  bool (*paint)(const Shape& shape, std::uint8_t* box, std::uint8_t colour);
+};
+
+// Every width this processor can paint with, the widest first.
+std::vector<Lanes> LanesHere() {
+  std::vector<Lanes> here;
+#ifdef QUORVA_WIDE_LANES
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) here.push_back({64, PaintLanes64});
+  if (__builtin_cpu_supports("avx2")) here.push_back({32, PaintLanes32});
+#endif
+  here.push_back({16, PaintLanes16});
+  return here;
+}
+
+Lanes& LanesInUse() {
+  static Lanes lanes = LanesHere().front();
+  return lanes;
+}
 
 // What tells one fill's shape from another's at a glance: its box from the
 // seed and its count of pixels.
@@ -521,11 +682,12 @@ bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
       right > kScreenWidth - 2)
     return false;
   const int w = right - left + 3, h = bottom - top + 3;  // with the rim's margin
-  const int blocks = (w + 15) / 16;
-  if (blocks > kMostShapeBlocks) return false;
-  const int pitch = blocks * 16;
+  const int lane = LanesInUse().bytes;
+  const int pitch = (w + lane - 1) / lane * lane;
+  if (pitch > kMostShapeWidth) return false;
+  const auto size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h);
   thread_local std::vector<std::uint8_t> in;
-  in.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), 0);
+  in.assign(size, 0);
   for (const Run& r : runs)
     std::memset(in.data() + (r.y - top + 1) * pitch + (r.left - left + 1), 1,
                 static_cast<std::size_t>(r.right - r.left + 1));
@@ -533,65 +695,32 @@ bool LearnShape(int x0, int y0, const std::vector<Run>& runs, Shape& shape) {
   shape.dx = left - 1 - x0;
   shape.dy = top - 1 - y0;
   shape.rows = h;
-  shape.blocks = blocks;
-  shape.inside.assign(static_cast<std::size_t>(h * blocks), Pixels16{});
-  shape.rim.assign(static_cast<std::size_t>(h * blocks), Pixels16{});
+  shape.width = pitch;
+  shape.inside.assign(size, 0);
+  shape.rim.assign(size, 0);
   for (int my = 0; my < h; ++my)
     for (int mx = 0; mx < w; ++mx) {
-      const std::uint8_t* at = in.data() + my * pitch + mx;
-      const std::size_t block = static_cast<std::size_t>(my * blocks + mx / 16);
-      if (*at) {
-        shape.inside[block][mx % 16] = 0xFF;
+      const std::size_t at = static_cast<std::size_t>(my * pitch + mx);
+      const std::uint8_t* const here = in.data() + at;
+      if (*here) {
+        shape.inside[at] = 0xFF;
         continue;
       }
-      const bool touches = (mx > 0 && at[-1]) || (mx < w - 1 && at[1]) || (my > 0 && at[-pitch]) ||
-                           (my < h - 1 && at[pitch]);
-      if (touches) shape.rim[block][mx % 16] = 0xFF;
+      const bool touches = (mx > 0 && here[-1]) || (mx < w - 1 && here[1]) || (my > 0 && here[-pitch]) ||
+                           (my < h - 1 && here[pitch]);
+      if (touches) shape.rim[at] = 0xFF;
     }
   shape.painted = outline.box;
   return true;
-}
-
-inline Pixels16 Load16(const std::uint8_t* at) {
-  Pixels16 v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-
-inline bool Any(Pixels16 v) {
-  std::uint64_t half[2];
-  std::memcpy(half, &v, sizeof half);
-  return (half[0] | half[1]) != 0;
 }
 
 // Paints the shape from (x, y) when a fill from there would paint exactly
 // it; false, having changed nothing, when it would not.
 bool PaintShape(const Shape& shape, int x, int y, std::uint8_t colour) {
   const int left = x + shape.dx, top = y + shape.dy;
-  if (top < 0 || top + shape.rows > kScreenHeight || left < 0 ||
-      left + shape.blocks * 16 > kScreenWidth)
+  if (top < 0 || top + shape.rows > kScreenHeight || left < 0 || left + shape.width > kScreenWidth)
     return false;
-  std::uint8_t* const box = framebuffer + top * kScreenWidth + left;
-  const Pixels16 all = Pixels16{} + colour;
-  Pixels16 wrong{};
-  const Pixels16* inside = shape.inside.data();
-  const Pixels16* rim = shape.rim.data();
-  for (int row = 0; row < shape.rows; ++row) {
-    const std::uint8_t* line = box + row * kScreenWidth;
-    for (int b = 0; b < shape.blocks; ++b, ++inside, ++rim) {
-      const auto same = reinterpret_cast<Pixels16>(Load16(line + 16 * b) == all);
-      wrong |= (same & *inside) | (~same & *rim);
-    }
-  }
-  if (Any(wrong)) return false;
-  inside = shape.inside.data();
-  for (int row = 0; row < shape.rows; ++row) {
-    std::uint8_t* line = box + row * kScreenWidth;
-    for (int b = 0; b < shape.blocks; ++b, ++inside) {
-      const Pixels16 v = (Load16(line + 16 * b) & ~*inside) | (all & *inside);
-      std::memcpy(line + 16 * b, &v, sizeof v);
-    }
-  }
+  if (!LanesInUse().paint(shape, framebuffer + top * kScreenWidth + left, colour)) return false;
   const Rect& p = shape.painted;
   core::MarkChanged(x + p.x, y + p.y, x + p.x + p.w - 1, y + p.y + p.h - 1);
   return true;
@@ -654,6 +783,22 @@ void FloodFillAfresh(int x, int y, int fill, int border) {
     std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
     ScanFill<true>(x, y, fillColour, borderColour, visited.data());
   }
+}
+
+std::vector<int> FillLaneWidths() {
+  std::vector<int> widths;
+  for (const Lanes& lanes : LanesHere()) widths.push_back(lanes.bytes);
+  return widths;
+}
+
+bool UseFillLanes(int bytes) {
+  for (const Lanes& lanes : LanesHere())
+    if (lanes.bytes == bytes) {
+      LanesInUse() = lanes;
+      shapes.clear();  // learnt in the old width
+      return true;
+    }
+  return false;
 }
 
 }  // namespace core

@@ -32,6 +32,12 @@ void ClearChanged();
 // FloodFill worked out pixel by pixel every time, without the shapes it has
 // learnt (the yardstick of FloodFill's shapes).
 void FloodFillAfresh(int x, int y, int fill, int border);
+// The widths of lane, in pixels, that FloodFill's shapes can be tested and
+// painted with on this processor, the widest (the one the game takes)
+// first; and the one to use from now on, forgetting the shapes learnt
+// (false, and no change, for a width not there).
+std::vector<int> FillLaneWidths();
+bool UseFillLanes(int bytes);
 
 // --- input, from the backend --------------------------------------------------
 

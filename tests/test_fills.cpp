@@ -1,6 +1,6 @@
 // The flood fill's learnt shapes: whatever the picture, FloodFill paints
 // exactly what the fill worked out afresh paints, pixel for pixel, and marks
-// the same changed rectangle. The rolling balls are where the shapes are
+// the same changed rectangle, in every width of lane the processor has. The rolling balls are where the shapes are
 // used; the other cases are the pictures in which a learnt disc must not be
 // painted.
 #include <gtest/gtest.h>
@@ -81,6 +81,10 @@ class Fills : public ::testing::Test {
     platform::headless::Reset();
     platform::OpenScreen();
   }
+  void TearDown() override { platform::core::UseFillLanes(platform::core::FillLaneWidths().front()); }
+  // Every width of lane the shapes can be painted with here: each test takes
+  // each in turn (UseFillLanes), the shapes learnt afresh in it.
+  static std::vector<int> Lanes() { return platform::core::FillLaneWidths(); }
   quorva_test::TempFolder folder_;
 };
 
@@ -89,20 +93,28 @@ class Fills : public ::testing::Test {
 // a draw without the band filled first would, and there the fills reach past
 // the discs.
 TEST_F(Fills, EveryBallAndPositionPaintsAsTheFillAfresh) {
-  present::LoadPanels();
-  for (int draw = 1; draw <= 2; ++draw)
-    for (int i = 1; i <= 6; ++i) {
-      for (const int x : RollOf(i)) {
-        platform::DrawCircle(x, layout::ballY, layout::ballRadius, kBlack);
-        ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlack, kBlack)) << "draw " << draw << " ball " << i << " at " << x;
-        ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlue, kBlue)) << "draw " << draw << " ball " << i << " at " << x;
+  for (const int lanes : Lanes()) {
+    SCOPED_TRACE(lanes);
+    ASSERT_TRUE(platform::core::UseFillLanes(lanes));
+    platform::OpenScreen();
+    present::LoadPanels();
+    for (int draw = 1; draw <= 2; ++draw)
+      for (int i = 1; i <= 6; ++i) {
+        for (const int x : RollOf(i)) {
+          platform::DrawCircle(x, layout::ballY, layout::ballRadius, kBlack);
+          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlack, kBlack))
+              << "draw " << draw << " ball " << i << " at " << x;
+          ASSERT_TRUE(FillsAlike(x, layout::ballY, kBlue, kBlue))
+              << "draw " << draw << " ball " << i << " at " << x;
+        }
+        const int restX = layout::BallRestX(i);
+        platform::DrawCircle(restX, layout::ballY, layout::ballRadius, kBlack);
+        ASSERT_TRUE(FillsAlike(restX, layout::ballFillY, kBlack, kBlack))
+            << "draw " << draw << " ball " << i;
+        present::DrawFontText(restX - layout::ballTwoDigitsBack, layout::ballNumberY,
+                              layout::messageFont, kRed, quorva::NumberText(std::int64_t{10 + i}));
       }
-      const int restX = layout::BallRestX(i);
-      platform::DrawCircle(restX, layout::ballY, layout::ballRadius, kBlack);
-      ASSERT_TRUE(FillsAlike(restX, layout::ballFillY, kBlack, kBlack)) << "draw " << draw << " ball " << i;
-      present::DrawFontText(restX - layout::ballTwoDigitsBack, layout::ballNumberY, layout::messageFont, kRed,
-                            quorva::NumberText(std::int64_t{10 + i}));
-    }
+  }
 }
 
 // A disc learnt on a plain band, then painted where the picture round it or
@@ -123,22 +135,28 @@ TEST_F(Fills, ALearntDiscIsPaintedOnlyWhereTheFillWouldPaintIt) {
       {"a black line across the disc", 300, 200, 310, 150, 310, 250, kBlack},
       {"a blue pixel on the circle's place", 300, 200, 300 - r, 200, 300 - r, 200, kBlue},
       {"a disc over the left edge", r - 2, 200, 0, 0, 0, 0, kBlue},
+      // Its rim on the screen, the lanes of its box past the right edge.
+      {"a disc near the right edge", kScreenWidth - 3 - r, 200, 0, 0, 0, 0, kBlue},
       {"a disc touching the bottom edge", 300, kScreenHeight - 1 - r, 0, 0, 0, 0, kBlue},
       {"a disc whose rim is the bottom row", 300, kScreenHeight - 2 - r, 0, 0, 0, 0, kBlue},
   };
-  for (const Case& c : cases) {
-    platform::FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, kBlue);
-    // Taught the disc and its removal at three places, so both shapes are
-    // learnt and in use.
-    for (const int x : {100, 130, 160}) {
-      platform::DrawCircle(x, 120, r, kBlack);
-      platform::FloodFill(x, 120, kBlack, kBlack);
-      platform::FloodFill(x, 120, kBlue, kBlue);
+  for (const int lanes : Lanes()) {
+    SCOPED_TRACE(lanes);
+    ASSERT_TRUE(platform::core::UseFillLanes(lanes));
+    for (const Case& c : cases) {
+      platform::FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, kBlue);
+      // Taught the disc and its removal at three places, so both shapes are
+      // learnt and in use.
+      for (const int x : {100, 130, 160}) {
+        platform::DrawCircle(x, 120, r, kBlack);
+        platform::FloodFill(x, 120, kBlack, kBlack);
+        platform::FloodFill(x, 120, kBlue, kBlue);
+      }
+      platform::FillBox(c.x1, c.y1, c.x2, c.y2, c.colour);
+      platform::DrawCircle(c.x, c.y, r, kBlack);
+      EXPECT_TRUE(FillsAlike(c.x, c.y, kBlack, kBlack)) << c.what << ": the disc";
+      EXPECT_TRUE(FillsAlike(c.x, c.y, kBlue, kBlue)) << c.what << ": its removal";
     }
-    platform::FillBox(c.x1, c.y1, c.x2, c.y2, c.colour);
-    platform::DrawCircle(c.x, c.y, r, kBlack);
-    EXPECT_TRUE(FillsAlike(c.x, c.y, kBlack, kBlack)) << c.what << ": the disc";
-    EXPECT_TRUE(FillsAlike(c.x, c.y, kBlue, kBlue)) << c.what << ": its removal";
   }
 }
 

@@ -197,6 +197,51 @@ TEST_F(Platform, PutImageXorsAndRefusesWhatDoesNotFit) {
   EXPECT_FALSE(platform::PutImage(0, 479, 9, 2, rows));
 }
 
+// PlotBits plots exactly the pixels PlotPixel would plot bit by bit, and
+// marks the rectangle of those pixels alone: whole on the screen, over each
+// edge, with the last byte's bits past the count set, and wider than a
+// glyph's eight bytes.
+TEST_F(Platform, PlotBitsPlotsWhatPlotPixelWouldBitByBit) {
+  using platform::kScreenHeight;
+  using platform::kScreenWidth;
+  const struct {
+    int x, y, count, rows;
+  } cases[] = {
+      {100, 100, 8, 12},  {100, 100, 13, 20}, {3, 5, 64, 3},      {630, 50, 16, 4},
+      {-5, 50, 11, 4},    {200, -3, 9, 6},    {200, 476, 9, 6},   {-20, -20, 30, 30},
+      {580, 460, 70, 30}, {0, 0, 1, 1},       {kScreenWidth - 8, kScreenHeight - 1, 8, 1},
+      {kScreenWidth - 7, 10, 8, 2},
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<std::uint8_t>(seed >> 16); };
+  for (const auto& c : cases) {
+    const int pitch = (c.count + 7) / 8 + 1;  // a spare byte a row, never drawn
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch * c.rows));
+    for (auto& b : bits) b = next() & next();  // sparse, as a glyph's are
+    bits[0] |= 0x80;                           // at least one pixel
+    for (int r = 0; r < c.rows; ++r) bits[static_cast<std::size_t>(r * pitch + pitch - 1)] = 0xFF;
+    if (c.count % 8 != 0) bits[static_cast<std::size_t>(pitch - 2)] |= 0xFF >> (c.count % 8);
+
+    platform::FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, 3);
+    platform::core::ClearChanged();
+    for (int r = 0; r < c.rows; ++r)
+      for (int col = 0; col < c.count; ++col)
+        if (bits[static_cast<std::size_t>(r * pitch + col / 8)] & (0x80 >> (col % 8)))
+          platform::PlotPixel(c.x + col, c.y + r, 12);
+    const std::vector<std::uint8_t> expected(platform::Pixels(),
+                                             platform::Pixels() + kScreenWidth * kScreenHeight);
+    const platform::Rect expectedChanged = platform::core::Changed();
+
+    platform::FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, 3);
+    platform::core::ClearChanged();
+    platform::PlotBits(c.x, c.y, bits.data(), c.count, c.rows, pitch, 12);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), platform::Pixels()))
+        << c.x << "," << c.y << " " << c.count << "x" << c.rows;
+    EXPECT_EQ(platform::core::Changed(), expectedChanged)
+        << c.x << "," << c.y << " " << c.count << "x" << c.rows;
+  }
+}
+
 TEST_F(Platform, CursorCounterNestsAndIgnoresSurplusShows) {
   using platform::headless::CursorLog;
   platform::ShowCursor();   // visible

@@ -16,6 +16,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -462,6 +465,23 @@ std::uint64_t WrittenAt(const Stat& st) {
 
 FileError Identify(const char* path, FileIdentity& identity) {
   identity = FileIdentity{};
+#if defined(__linux__) && defined(STATX_INO)
+  // Where the system has statx, only the fields asked for are worked out
+  // and copied: the fonts ask this twice for every text.
+  struct statx sx {};
+  constexpr unsigned kFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+  if (Retried([&] { return statx(AT_FDCWD, path, 0, kFields, &sx); }) == -1) return Errno();
+  if ((sx.stx_mask & kFields) == kFields) {
+    if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return FileError::kNotOrdinary;
+    identity.volume = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    identity.number = static_cast<std::uint64_t>(sx.stx_ino);
+    identity.size = static_cast<std::uint64_t>(sx.stx_size);
+    identity.written = static_cast<std::uint64_t>(sx.stx_mtime.tv_sec) * 1'000'000'000ull +
+                       static_cast<std::uint64_t>(sx.stx_mtime.tv_nsec);
+    return FileError::kNone;
+  }
+  // A file system that could not give them all: the whole stat below.
+#endif
   struct stat st {};
   if (Retried([&] { return stat(path, &st); }) == -1) return Errno();
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return FileError::kNotOrdinary;
