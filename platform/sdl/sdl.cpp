@@ -60,6 +60,7 @@ struct WindowState {
   std::atomic<std::uint32_t> wakeEvent{0};  // read by the signal watcher
   double lastPump = -1.0;
   int windowedWidth = 0, windowedHeight = 0;  // the size before fullscreen
+  bool padsAsked = false;  // the pads are opened at the first wait
 };
 
 WindowState win;
@@ -451,7 +452,6 @@ bool Open() {
   if (shownWidth > kScreenWidth * FittingScale()) SizeToFit();
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
-  sdl::OpenPads(Wake);
   PaintWindow();
   // After the first picture: hiding the pointer makes the X server's cursor
   // library look through the cursor themes, which takes longer than the
@@ -462,6 +462,13 @@ bool Open() {
 
 void WaitFor(Wait, double until) {
   if (!win.window) return;
+  // The pads are opened once the first picture is on the screen: looking
+  // for them takes longer than the picture, and one plugged in already
+  // comes as an event of its own.
+  if (!win.padsAsked) {
+    win.padsAsked = true;
+    sdl::OpenPads(Wake);
+  }
   const double now = Clock();
   double deadline = std::min(until, sdl::PadDeadline(now));
   if (win.audio) deadline = std::min(deadline, win.audioIdleAt);
