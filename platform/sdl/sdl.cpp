@@ -194,7 +194,14 @@ SDL_Rect Paint(Rect r) {
 void PaintWindow() {
   SDL_Surface* s = Surface();
   if (!s) return;
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  // Black round the picture; the picture itself is painted once.
+  const int w = kScreenWidth * win.fit.scale, h = kScreenHeight * win.fit.scale;
+  const int right = win.fit.x + w, bottom = win.fit.y + h;
+  const SDL_Rect round[4] = {{0, 0, s->w, win.fit.y},
+                             {0, bottom, s->w, s->h - bottom},
+                             {0, win.fit.y, win.fit.x, h},
+                             {right, win.fit.y, s->w - right, h}};
+  SDL_FillRects(s, round, 4, SDL_MapRGB(s->format, 0, 0, 0));
   Paint(Rect{0, 0, kScreenWidth, kScreenHeight});
   SDL_UpdateWindowSurface(win.window);
   win.repaint = false;
