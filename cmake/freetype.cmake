@@ -1,6 +1,6 @@
 # FreeType for the font toolbox, as the target quorva_freetype.
 #
-# The ordinary build links the system's library. The sanitizer, fuzzing and
+# The ordinary build links the system's static archive. The sanitizer, fuzzing and
 # browser builds compile it from Debian's source package of the installed
 # version (scripts/freetype-source.sh), with the build's own flags, so the
 # sanitizers and the fuzzers' coverage reach inside it. Only what the game's
