@@ -1,11 +1,12 @@
 # FreeType for the font toolbox, as the target quorva_freetype.
 #
-# The ordinary build links the system's static archive. The sanitizer, fuzzing and
-# browser builds compile it from Debian's source package of the installed
-# version (scripts/freetype-source.sh), with the build's own flags, so the
-# sanitizers and the fuzzers' coverage reach inside it. Only what the game's
-# font file needs is built: the base layer and the Windows FNT driver, with
-# no compression, no platform font containers, no environment settings.
+# The ordinary build links the system's static archive. The sanitizer,
+# fuzzing and browser builds compile it from Debian's source package of the
+# installed version (scripts/freetype-source.sh), with the build's own
+# flags, so the sanitizers and the fuzzers' coverage reach inside it. Only
+# what the game's font file needs is built: the base layer and the Windows
+# FNT driver, with no compression, no platform font containers, no
+# environment settings.
 #
 # QUORVA_DEPS_DIR is where the source package is downloaded and unpacked; the
 # builds of one checkout may share it.
