@@ -9,7 +9,6 @@
 // wakes while nothing happens.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -375,16 +374,9 @@ void HandleQueued() {
 // The game's icon, the same picture as the one the desktop shows for it.
 // A window without its icon is still the game: any failure leaves it out.
 void SetIcon() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, sdl::kWindowIconPng, sdl::kWindowIconPngSize)) return;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return;
-  }
-  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+  if (!sdl::WindowIconPixels(rgba, width, height)) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4,
                                                          SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
