@@ -83,12 +83,28 @@ bare_pid=$!
 pids+=("$bare_pid")
 wait_window "$bare_pid" '^bare$'
 sleep 1
+# per_mapping PID: each mapping's private kB, by its file's name ("[anon]"
+# for memory of no file), the program's own file as "[program]".
+per_mapping() {
+  awk -v self="$(readlink "/proc/$1/exe")" '
+    /^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anon]" : $6; if (name == self) name = "[program]"; sub(/.*\//, "", name) }
+    /^Private_(Clean|Dirty):/ { n[name] += $2 }
+    END { for (k in n) print k, n[k] }' "/proc/$1/smaps"
+}
 game_kb=$(private "$game")
 bare_kb=$(private "$bare_pid")
+per_mapping "$game" | sort >"$work/game.maps"
+per_mapping "$bare_pid" | sort >"$work/bare.maps"
 echo "private memory at rest, side by side:"
 printf '%-34s %8s kB\n' "bare SDL window" "$bare_kb"
 awk -v g="$game_kb" -v b="$bare_kb" \
   'BEGIN { printf "%-34s %8s kB  (%.2fx the bare window'"'"'s)\n", "quorva", g, g / b }'
+# What the game has beyond the bare window, by mapping (8 kB or more). A
+# library's pages count as private while no other process maps them, so
+# its figures change with what else runs on the machine.
+echo "quorva beyond the bare window, by mapping (kB):"
+join -a 1 -a 2 -e 0 -o 0,1.2,2.2 "$work/game.maps" "$work/bare.maps" |
+  awk '$2 - $3 >= 8 { printf "  %-32s %8d  (%d beside %d)\n", $1, $2 - $3, $2, $3 }' | sort -k2 -n -r
 kill -TERM "$game" "$bare_pid"
 wait "$game" || true
 wait "$bare_pid" || true

@@ -50,20 +50,17 @@ Window MappedWindow(Display* display, const std::vector<Window>& before) {
   return found;
 }
 
-// Whether the window's top left 640 x 480 pixels are the picture.
-bool ShowsPicture(Display* display, Window window, const std::vector<std::uint8_t>& picture) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a) || a.width < platform::kScreenWidth ||
-      a.height < platform::kScreenHeight)
-    return false;
-  XImage* image = XGetImage(display, window, 0, 0, platform::kScreenWidth, platform::kScreenHeight, AllPlanes, ZPixmap);
+// Whether rows top to top + rows - 1 of the window's left 640 columns are
+// those of the picture.
+bool ShowsRows(Display* display, Window window, const std::vector<std::uint8_t>& picture, int top, int rows) {
+  XImage* image = XGetImage(display, window, 0, top, platform::kScreenWidth, static_cast<unsigned>(rows), AllPlanes, ZPixmap);
   if (!image) return false;
   bool same = true;
   // 32-bit pixels of the machine's order are read straight from the image,
   // so a poll costs little more than the X server's copy.
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
-  for (int y = 0; y < platform::kScreenHeight && same; ++y) {
-    const std::uint8_t* want = picture.data() + static_cast<std::size_t>(y) * platform::kScreenWidth;
+  for (int y = 0; y < rows && same; ++y) {
+    const std::uint8_t* want = picture.data() + static_cast<std::size_t>(top + y) * platform::kScreenWidth;
     const char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < platform::kScreenWidth && same; ++x) {
       std::uint32_t got = 0;
@@ -76,6 +73,19 @@ bool ShowsPicture(Display* display, Window window, const std::vector<std::uint8_
   }
   XDestroyImage(image);
   return same;
+}
+
+// Whether the window's top left 640 x 480 pixels are the picture. The
+// middle row is asked first: a poll of the whole window while it is not
+// there yet would keep the X server copying 1.2 MB for each poll, and the
+// program being timed waits behind those copies.
+bool ShowsPicture(Display* display, Window window, const std::vector<std::uint8_t>& picture) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a) || a.width < platform::kScreenWidth ||
+      a.height < platform::kScreenHeight)
+    return false;
+  return ShowsRows(display, window, picture, platform::kScreenHeight / 2, 1) &&
+         ShowsRows(display, window, picture, 0, platform::kScreenHeight);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 # FreeType for the font toolbox, as the target quorva_freetype.
 #
-# The ordinary build links the system's library. The sanitizer, fuzzing and
-# browser builds compile it from Debian's source package of the installed
-# version (scripts/freetype-source.sh), with the build's own flags, so the
-# sanitizers and the fuzzers' coverage reach inside it. Only what the game's
-# font file needs is built: the base layer and the Windows FNT driver, with
-# no compression, no platform font containers, no environment settings.
+# The ordinary build links the system's static archive. The sanitizer,
+# fuzzing and browser builds compile it from Debian's source package of the
+# installed version (scripts/freetype-source.sh), with the build's own
+# flags, so the sanitizers and the fuzzers' coverage reach inside it. Only
+# what the game's font file needs is built: the base layer and the Windows
+# FNT driver, with no compression, no platform font containers, no
+# environment settings.
 #
 # QUORVA_DEPS_DIR is where the source package is downloaded and unpacked; the
 # builds of one checkout may share it.
@@ -19,9 +20,19 @@ if(NOT EMSCRIPTEN AND (QUORVA_TOOLS OR NOT QUORVA_FREETYPE_FROM_SOURCE))
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 endif()
 
+# Otherwise the game takes the system's static archive: only the objects it
+# asks for join the program (the base layer and the Windows FNT driver, which
+# need nothing but the C library), where the shared library would map every
+# module and the compression libraries besides.
 if(NOT QUORVA_FREETYPE_FROM_SOURCE)
+  find_library(QUORVA_FREETYPE_ARCHIVE NAMES libfreetype.a HINTS ${FREETYPE_LIBRARY_DIRS} REQUIRED)
   add_library(quorva_freetype INTERFACE)
-  target_link_libraries(quorva_freetype INTERFACE PkgConfig::FREETYPE)
+  target_include_directories(quorva_freetype SYSTEM INTERFACE ${FREETYPE_INCLUDE_DIRS})
+  # What the archive's other modules need, for a program that starts them
+  # all (the tests that read the font file with every driver); the game's
+  # objects need none of it, and the linker leaves out a library not needed.
+  list(REMOVE_ITEM FREETYPE_STATIC_LIBRARIES freetype)
+  target_link_libraries(quorva_freetype INTERFACE ${QUORVA_FREETYPE_ARCHIVE} ${FREETYPE_STATIC_LIBRARIES})
   return()
 endif()
 

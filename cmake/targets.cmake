@@ -29,6 +29,9 @@ endif()
 
 add_library(quorva_flags INTERFACE)
 target_link_libraries(quorva_flags INTERFACE quorva_warnings quorva_instrument)
+# Each function and object in a section of its own, so that the game
+# program's link leaves out what it never calls.
+target_compile_options(quorva_flags INTERFACE -ffunction-sections -fdata-sections)
 
 # quorva_library(name [STATIC|SHARED|INTERFACE] source...): a library of
 # ours, its headers named from the top of the tree ("platform/platform.h").

@@ -3,12 +3,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_MODULE_H
 #include FT_WINFONTS_H
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/platform.h"
+
+// FreeType's Windows FNT driver, as its own list of modules names it.
+extern "C" const FT_Module_Class winfnt_driver_class;
 
 namespace present::fontb {
 
@@ -64,12 +69,26 @@ struct FontList::Impl {
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> files;
   std::vector<Font> fonts;
 
+  FT_MemoryRec_ memory{nullptr, Allocate, Release, Reallocate};
+
+  // A library of the Windows FNT driver alone: the font file holds nothing
+  // else, and a library with every driver starts (and maps) all of them.
   Impl() {
-    if (FT_Init_FreeType(&library)) library = nullptr;
+    if (FT_New_Library(&memory, &library)) {
+      library = nullptr;
+    } else if (FT_Add_Module(library, &winfnt_driver_class)) {
+      FT_Done_Library(library);
+      library = nullptr;
+    }
   }
   ~Impl() {
     Clear();
-    if (library) FT_Done_FreeType(library);
+    if (library) FT_Done_Library(library);
+  }
+  static void* Allocate(FT_Memory, long size) { return std::malloc(static_cast<std::size_t>(size)); }
+  static void Release(FT_Memory, void* block) { std::free(block); }
+  static void* Reallocate(FT_Memory, long, long size, void* block) {
+    return std::realloc(block, static_cast<std::size_t>(size));
   }
   void Clear() {
     for (Font& f : fonts) FT_Done_Face(f.face);

@@ -11,3 +11,8 @@ gtest_discover_tests(test_options TEST_PREFIX "${QUORVA_TEST_PREFIX}" DISCOVERY_
 # The flood fill's learnt shapes against the fill worked out afresh.
 quorva_test(test_fills ${CMAKE_CURRENT_SOURCE_DIR}/test_fills.cpp)
 target_link_libraries(test_fills PRIVATE quorva_platform_internals)
+# The window's icon against the PNG the desktop shows.
+if(QUORVA_SDL)
+  quorva_test(test_window_icon ${CMAKE_CURRENT_SOURCE_DIR}/test_window_icon.cpp)
+  target_link_libraries(test_window_icon PRIVATE quorva_window_icon PNG::PNG)
+endif()

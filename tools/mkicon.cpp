@@ -12,7 +12,8 @@
 //
 //   mkicon OUT_DIR
 //
-// The window shows quorva-64.png as its icon (built into the program).
+// The window shows the ICO's 64-pixel image, the pixels of quorva-64.png, as
+// its icon (built into the program).
 //
 // In the ICO the images up to 128 pixels are 32-bit bitmaps (colour and
 // alpha, with the 1-bit mask beside them): every part of Windows draws those,

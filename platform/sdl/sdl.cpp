@@ -9,7 +9,6 @@
 // wakes while nothing happens.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +59,7 @@ struct WindowState {
   std::atomic<std::uint32_t> wakeEvent{0};  // read by the signal watcher
   double lastPump = -1.0;
   int windowedWidth = 0, windowedHeight = 0;  // the size before fullscreen
+  bool padsAsked = false;  // the pads are opened at the first wait
 };
 
 WindowState win;
@@ -193,7 +193,14 @@ SDL_Rect Paint(Rect r) {
 void PaintWindow() {
   SDL_Surface* s = Surface();
   if (!s) return;
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  // Black round the picture; the picture itself is painted once.
+  const int w = kScreenWidth * win.fit.scale, h = kScreenHeight * win.fit.scale;
+  const int right = win.fit.x + w, bottom = win.fit.y + h;
+  const SDL_Rect round[4] = {{0, 0, s->w, win.fit.y},
+                             {0, bottom, s->w, s->h - bottom},
+                             {0, win.fit.y, win.fit.x, h},
+                             {right, win.fit.y, s->w - right, h}};
+  SDL_FillRects(s, round, 4, SDL_MapRGB(s->format, 0, 0, 0));
   Paint(Rect{0, 0, kScreenWidth, kScreenHeight});
   SDL_UpdateWindowSurface(win.window);
   win.repaint = false;
@@ -367,16 +374,9 @@ void HandleQueued() {
 // The game's icon, the same picture as the one the desktop shows for it.
 // A window without its icon is still the game: any failure leaves it out.
 void SetIcon() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, sdl::kWindowIconPng, sdl::kWindowIconPngSize)) return;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return;
-  }
-  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+  if (!sdl::WindowIconPixels(rgba, width, height)) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4,
                                                          SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
@@ -451,7 +451,6 @@ bool Open() {
   if (shownWidth > kScreenWidth * FittingScale()) SizeToFit();
   win.wakeEvent = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // keys are read as keys, not as composed text
-  sdl::OpenPads(Wake);
   PaintWindow();
   // After the first picture: hiding the pointer makes the X server's cursor
   // library look through the cursor themes, which takes longer than the
@@ -462,6 +461,13 @@ bool Open() {
 
 void WaitFor(Wait, double until) {
   if (!win.window) return;
+  // The pads are opened once the first picture is on the screen: looking
+  // for them takes longer than the picture, and one plugged in already
+  // comes as an event of its own.
+  if (!win.padsAsked) {
+    win.padsAsked = true;
+    sdl::OpenPads(Wake);
+  }
   const double now = Clock();
   double deadline = std::min(until, sdl::PadDeadline(now));
   if (win.audio) deadline = std::min(deadline, win.audioIdleAt);
