@@ -115,6 +115,16 @@ FileError ReadWholeFile(Folder folder, std::string_view name, std::vector<std::u
     at += got;
     bytes.resize(at);
     if (got == 0) break;
+    if (got < room) {
+      // Most likely the end: a few bytes more asked for to see it, without
+      // making the bytes room for as many again.
+      std::uint8_t probe[256];
+      std::size_t more = 0;
+      error = ReadAt(file, at, probe, sizeof probe, more);
+      if (error != FileError::kNone || more == 0) break;
+      bytes.insert(bytes.end(), probe, probe + more);
+      at += more;
+    }
     room = std::max<std::size_t>(room, 4096);
   }
   if (error != FileError::kNone) bytes.clear();

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <map>
 #include <set>
 #include <string>
@@ -789,6 +791,51 @@ TEST(Report, MendAdviceOnTheReportScreenWhenAskedElseOnStandardErrorOnly) {
     for (int row = 1; row < 29; ++row)
       EXPECT_EQ(litRows(row) > 0, (row >= 2 && row < 2 + c.adviceLines) || row == promptRow)
           << c.module << " row " << row;
+  }
+}
+
+// The largest single allocation of the program since it was last cleared,
+// for a test that asks how much room a read takes at once.
+std::atomic<std::size_t> largestAllocation{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  std::size_t largest = largestAllocation.load();
+  while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The pair of the operator new above: what it takes from malloc goes back
+// to free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// MendLowMemoryIsOutOfMemory: a whole file is read into room for its own
+// bytes and one more, never into room for twice as many (asking for as many
+// again only to see its end made the font file's read the largest demand of
+// the start-up, and a game short of memory fail there).
+TEST_F(Platform, MendLowMemoryIsOutOfMemoryAWholeFileIsReadIntoItsOwnSizeOnce) {
+  quorva_test::TempFolder folder;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{84272}}) {
+    std::vector<std::uint8_t> written(size);
+    for (std::size_t i = 0; i < size; ++i) written[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    quorva_test::WriteBytes("whole.bin", written);
+    std::vector<std::uint8_t> read;
+    largestAllocation = 0;
+    ASSERT_EQ(platform::ReadWholeFile(platform::Folder::kData, "whole.bin", read), platform::FileError::kNone) << size;
+    EXPECT_LE(largestAllocation.load(), size + 1024) << size;
+    EXPECT_EQ(read, written) << size;
   }
 }
 

@@ -37,7 +37,13 @@ struct State {
   double stickX = 0, stickY = 0;  // the pad's stick as it leans now
 };
 
-State state;
+// Made at its first use, not before the program starts: the window's game,
+// which never uses it, is not ended short of memory before it can say so
+// (MendLowMemoryIsOutOfMemory).
+State& TheState() {
+  static State state;
+  return state;
+}
 
 static_assert(static_cast<int>(headless::Arrow::kDown) == static_cast<int>(core::Arrow::kDown) &&
               static_cast<int>(headless::Arrow::kUp) == static_cast<int>(core::Arrow::kUp) &&
@@ -45,17 +51,17 @@ static_assert(static_cast<int>(headless::Arrow::kDown) == static_cast<int>(core:
 
 // Hands every scripted event that is due by now to core.
 void ApplyDue() {
-  while (!state.script.empty() && state.script.front().time <= state.now) {
-    const Event e = state.script.front();
-    state.script.pop_front();
+  while (!TheState().script.empty() && TheState().script.front().time <= TheState().now) {
+    const Event e = TheState().script.front();
+    TheState().script.pop_front();
     if (e.pointer != Event::kNone) {
       const auto arrow = static_cast<core::Arrow>(e.code);
       if (e.pointer == Event::kArrow) core::StepPointer(arrow);
       if (e.pointer == Event::kNudge) core::NudgePointer(arrow);
       if (e.pointer == Event::kEnter) core::PressLeft();
       if (e.pointer == Event::kStick) {
-        state.stickX = e.stickX;
-        state.stickY = e.stickY;
+        TheState().stickX = e.stickX;
+        TheState().stickY = e.stickY;
       }
     } else if (e.isClose) {
       core::Close();
@@ -69,27 +75,27 @@ void ApplyDue() {
 }
 
 void Insert(const Event& e) {
-  auto at = std::upper_bound(state.script.begin(), state.script.end(), e.time,
+  auto at = std::upper_bound(TheState().script.begin(), TheState().script.end(), e.time,
                              [](double t, const Event& other) { return t < other.time; });
-  state.script.insert(at, e);
+  TheState().script.insert(at, e);
 }
 
 bool Open() { return true; }
 
-double Clock() { return state.now; }
+double Clock() { return TheState().now; }
 
 double LocalTime() {
-  double t = std::fmod(state.now, 86400.0);
+  double t = std::fmod(TheState().now, 86400.0);
   if (t < 0) t += 86400.0;
   return std::floor(t * 100.0 + 1e-6) / 100.0;
 }
 
 // The clock on to `to`; a leaning stick drives the pointer meanwhile.
 void AdvanceTo(double to) {
-  if (to <= state.now) return;
-  if (core::StickMoves(state.stickX, state.stickY))
-    core::StickPointer(state.stickX, state.stickY, to - state.now);
-  state.now = to;
+  if (to <= TheState().now) return;
+  if (core::StickMoves(TheState().stickX, TheState().stickY))
+    core::StickPointer(TheState().stickX, TheState().stickY, to - TheState().now);
+  TheState().now = to;
 }
 
 // Frames and notes take their whole time; a pause ends at the first key
@@ -97,25 +103,25 @@ void AdvanceTo(double to) {
 // event, and when there is none Escape is typed, so a scripted run ends.
 void WaitFor(Wait kind, double until) {
   ApplyDue();
-  if (until <= state.now) return;
-  if (kind == Wait::kFrame) ++state.frames;
+  if (until <= TheState().now) return;
+  if (kind == Wait::kFrame) ++TheState().frames;
   if (std::isinf(until)) {
-    const bool leaning = core::StickMoves(state.stickX, state.stickY);
-    if (state.script.empty() && !leaning) {
+    const bool leaning = core::StickMoves(TheState().stickX, TheState().stickY);
+    if (TheState().script.empty() && !leaning) {
       core::KeyDown(kEscape);
       return;
     }
     // A leaning stick moves the pointer a frame at a time.
-    double next = leaning ? state.now + core::kFrameSeconds : kForever;
-    if (!state.script.empty()) next = std::min(next, state.script.front().time);
+    double next = leaning ? TheState().now + core::kFrameSeconds : kForever;
+    if (!TheState().script.empty()) next = std::min(next, TheState().script.front().time);
     AdvanceTo(next);
   } else {
     double stop = until;
     if (kind == Wait::kPause)
-      for (const Event& e : state.script) {
+      for (const Event& e : TheState().script) {
         if (e.time > until) break;
         if (e.isKey) {
-          stop = std::max(state.now, e.time);
+          stop = std::max(TheState().now, e.time);
           break;
         }
       }
@@ -125,17 +131,17 @@ void WaitFor(Wait kind, double until) {
 }
 
 void Sound(std::span<const Note> notes) {
-  double start = state.now;
+  double start = TheState().now;
   for (const Note& n : notes) {
     const headless::SoundedNote sounded{n.letter, n.frequency, start};
-    if (state.noteSink) state.noteSink(sounded);
-    if (state.keepLogs) state.notes.push_back(sounded);
+    if (TheState().noteSink) TheState().noteSink(sounded);
+    if (TheState().keepLogs) TheState().notes.push_back(sounded);
     start += core::kNoteSeconds;
   }
 }
 
 void Cursor(bool shown, bool visible) {
-  if (state.keepLogs) state.cursor.push_back({shown, visible, state.now});
+  if (TheState().keepLogs) TheState().cursor.push_back({shown, visible, TheState().now});
 }
 
 void End(int status) { throw headless::Ended{status, core::ReportError(), core::ReportModule()}; }
@@ -164,14 +170,14 @@ namespace headless {
 const platform::Backend& TheBackend() { return kHeadless; }
 
 void Reset(double timeOfDay) {
-  state = State{};
-  state.now = timeOfDay;
+  TheState() = State{};
+  TheState().now = timeOfDay;
   core::ResetAll();
   UseBackend(kHeadless);
 }
 
-void SetTime(double secondsSinceMidnight) { state.now = secondsSinceMidnight; }
-double Now() { return state.now; }
+void SetTime(double secondsSinceMidnight) { TheState().now = secondsSinceMidnight; }
+double Now() { return TheState().now; }
 
 void ScriptPress(int x, int y, double time, Button button) {
   Insert(Event{time, false, 0, x, y, button});
@@ -203,23 +209,23 @@ void ScriptStick(double x, double y, double time) {
 
 void PointerAt(int& x, int& y) { core::MouseAt(x, y); }
 
-bool ScriptPending() { return !state.script.empty(); }
+bool ScriptPending() { return !TheState().script.empty(); }
 
-void KeepLogs(bool keep) { state.keepLogs = keep; }
-void OnNote(std::function<void(const SoundedNote&)> sink) { state.noteSink = std::move(sink); }
+void KeepLogs(bool keep) { TheState().keepLogs = keep; }
+void OnNote(std::function<void(const SoundedNote&)> sink) { TheState().noteSink = std::move(sink); }
 
-const std::vector<SoundedNote>& Notes() { return state.notes; }
+const std::vector<SoundedNote>& Notes() { return TheState().notes; }
 
 std::string NoteLetters() {
   std::string letters;
-  for (const SoundedNote& n : state.notes) letters += n.letter;
+  for (const SoundedNote& n : TheState().notes) letters += n.letter;
   return letters;
 }
 
-void ClearNotes() { state.notes.clear(); }
-const std::vector<CursorEvent>& CursorLog() { return state.cursor; }
-void ClearCursorLog() { state.cursor.clear(); }
-int FramesShown() { return state.frames; }
+void ClearNotes() { TheState().notes.clear(); }
+const std::vector<CursorEvent>& CursorLog() { return TheState().cursor; }
+void ClearCursorLog() { TheState().cursor.clear(); }
+int FramesShown() { return TheState().frames; }
 void OnWait(std::function<void(Wait, std::string_view)> hook) { core::OnWait(std::move(hook)); }
 
 

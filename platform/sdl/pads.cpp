@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/core.h"
@@ -151,7 +152,10 @@ struct Watcher {
 };
 
 // Never destroyed: the program may end from anywhere, its thread running.
-Watcher& watcher = *new Watcher;
+// Made in storage of its own, not on the heap, so that a program short of
+// memory is not ended before it starts (MendLowMemoryIsOutOfMemory).
+alignas(Watcher) unsigned char watcherStorage[sizeof(Watcher)];
+Watcher& watcher = *new (watcherStorage) Watcher;
 
 void ListChanged() {
   {
