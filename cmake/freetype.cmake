@@ -24,7 +24,15 @@ endif()
 # asks for join the program (the base layer and the Windows FNT driver, which
 # need nothing but the C library), where the shared library would map every
 # module and the compression libraries besides.
-if(NOT QUORVA_FREETYPE_FROM_SOURCE)
+if(NOT QUORVA_FREETYPE_FROM_SOURCE AND QUORVA_FREETYPE_SHARED)
+  # The Debian package links the system's shared library, as Debian's games
+  # do: a fixed FreeType reaches the game with the library's own update. The
+  # game then starts the drivers the library starts.
+  add_library(quorva_freetype INTERFACE)
+  target_link_libraries(quorva_freetype INTERFACE PkgConfig::FREETYPE)
+  target_compile_definitions(quorva_freetype INTERFACE QUORVA_FREETYPE_SHARED=1)
+  return()
+elseif(NOT QUORVA_FREETYPE_FROM_SOURCE)
   find_library(QUORVA_FREETYPE_ARCHIVE NAMES libfreetype.a HINTS ${FREETYPE_LIBRARY_DIRS} REQUIRED)
   add_library(quorva_freetype INTERFACE)
   target_include_directories(quorva_freetype SYSTEM INTERFACE ${FREETYPE_INCLUDE_DIRS})

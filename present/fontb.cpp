@@ -12,8 +12,10 @@
 
 #include "platform/platform.h"
 
+#ifndef QUORVA_FREETYPE_SHARED
 // FreeType's Windows FNT driver, as its own list of modules names it.
 extern "C" const FT_Module_Class winfnt_driver_class;
+#endif
 
 namespace present::fontb {
 
@@ -76,10 +78,17 @@ struct FontList::Impl {
   Impl() {
     if (FT_New_Library(&memory, &library)) {
       library = nullptr;
-    } else if (FT_Add_Module(library, &winfnt_driver_class)) {
+      return;
+    }
+#ifdef QUORVA_FREETYPE_SHARED
+    // The system's shared library keeps its drivers to itself: all of them.
+    FT_Add_Default_Modules(library);
+#else
+    if (FT_Add_Module(library, &winfnt_driver_class)) {
       FT_Done_Library(library);
       library = nullptr;
     }
+#endif
   }
   ~Impl() {
     Clear();
