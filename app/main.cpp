@@ -5,16 +5,29 @@
 #include "game/quorva.h"
 #include "platform/platform.h"
 
+namespace {
+
+void Run(int argc, char** argv) {
+  app::Begin(argc, argv);
+  quorva::StartGame();
+  app::Started();
+  quorva::MainLoop();
+  quorva::QuitGame();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  // The browser's build catches no exception: its page reports a failure.
+  Run(argc, argv);
+#else
   try {
-    app::Begin(argc, argv);
-    quorva::StartGame();
-    app::Started();
-    quorva::MainLoop();
-    quorva::QuitGame();
+    Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // MendLowMemoryIsOutOfMemory: memory that runs out anywhere is the
     // game's own report, never an abort.
     platform::Fatal("Out of memory", "quorva");
   }
+#endif
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,10 @@ namespace {
 const Backend* backend = nullptr;
 bool opened = false;  // open() was asked
 bool shown = false;   // and said yes
-// Made at its first use: a deque takes memory as it is made, and one made
-// before the program starts would end a game short of memory before it can
-// say so (MendLowMemoryIsOutOfMemory).
-std::deque<int>& Keys() {
-  static std::deque<int> keys;
-  return keys;
-}
+// The key buffer, oldest first. A vector takes no memory until its first
+// key: one made before the program starts must not, or a game short of
+// memory would end before it can say so (MendLowMemoryIsOutOfMemory).
+std::vector<int> keys;
 int leftPresses = 0;
 int mouseX = 0, mouseY = 0;
 bool closing = false;
@@ -81,7 +77,7 @@ void Poll(Wait kind) { WaitOnBackend(kind, -kForever); }
 void WaitUntil(Wait kind, double until, bool untilKey) {
   for (;;) {
     Present();
-    if (closing || rushing || (untilKey && !Keys().empty())) return;
+    if (closing || rushing || (untilKey && !keys.empty())) return;
     if (Current().clock() >= until) return;
     WaitOnBackend(kind, until);
   }
@@ -101,7 +97,7 @@ void MachineMouse(int& x, int& y) {
   Present();
   Poll(Wait::kIdle);
   // MendIdleWait: nothing to do, so sleep until the player does something.
-  if (!closing && leftPresses == 0 && Keys().empty()) WaitOnBackend(Wait::kIdle, kForever);
+  if (!closing && leftPresses == 0 && keys.empty()) WaitOnBackend(Wait::kIdle, kForever);
   x = mouseX;
   y = mouseY;
 }
@@ -114,9 +110,9 @@ int MachinePresses() {
 
 int MachineKey() {
   if (shown) Poll(Wait::kIdle);
-  if (Keys().empty()) return kNoKey;
-  const int key = Keys().front();
-  Keys().pop_front();
+  if (keys.empty()) return kNoKey;
+  const int key = keys.front();
+  keys.erase(keys.begin());
   return key;
 }
 
@@ -150,17 +146,17 @@ const Backend& Current() {
 }
 
 void KeyDown(int code) {
-  if (Keys().size() < kKeyBufferSize) {
-    Keys().push_back(code);
+  if (keys.size() < kKeyBufferSize) {
+    keys.push_back(code);
     return;
   }
   if (code != kEscape) return;  // a full buffer loses the key
   // MendEscapeInFullBuffer: Escape always gets in, in the place of the
   // oldest other key, so a player who typed ahead can still leave.
-  const auto other = std::find_if(Keys().begin(), Keys().end(), [](int k) { return k != kEscape; });
-  if (other == Keys().end()) return;  // nothing but Escape already
-  Keys().erase(other);
-  Keys().push_back(kEscape);
+  const auto other = std::find_if(keys.begin(), keys.end(), [](int k) { return k != kEscape; });
+  if (other == keys.end()) return;  // nothing but Escape already
+  keys.erase(other);
+  keys.push_back(kEscape);
 }
 
 void MoveMouse(int x, int y) {
@@ -209,7 +205,7 @@ void ResetAll() {
   ResetCursor();
   ResetGenerator();
   opened = shown = false;
-  Keys().clear();
+  keys.clear();
   leftPresses = 0;
   mouseX = mouseY = 0;
   ResetPointer();
@@ -236,7 +232,7 @@ const std::string& ReportModule() { return reportModule; }
 using core::closing;
 using core::Current;
 using core::rushing;
-using core::Keys;
+using core::keys;
 
 void UseBackend(const Backend& backend) {
   core::backend = &backend;
@@ -293,7 +289,7 @@ void Pause(int seconds) {
   core::Poll(Wait::kPause);
   // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
   // short and stays there, so it cuts every later pause of the action too.
-  if (closing || rushing || !Keys().empty()) return;
+  if (closing || rushing || !keys.empty()) return;
   core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
 }
 
@@ -363,11 +359,11 @@ void Fatal(std::string_view error, std::string_view module) {
     // The report stays until a key goes down or the window is closed.
     core::Present();
     core::Poll(Wait::kReport);
-    while (!closing && Keys().empty()) {
+    while (!closing && keys.empty()) {
       core::Present();
       core::WaitOnBackend(Wait::kReport, kForever);
     }
-    if (!Keys().empty()) Keys().pop_front();
+    if (!keys.empty()) keys.erase(keys.begin());
   }
   EndProgram(1);
 }
