@@ -158,6 +158,18 @@ struct FaultCase {
 
 class SaveTest : public ::testing::Test {
  protected:
+  // The installed game's save folder SAVE (in a folder of its own) afresh,
+  // with the first file's bytes, and the empty folder OTHER; the game of the
+  // tests keeps its jackpot in SAVE.
+  void FreshSaveFolder(const fs::path& save, const fs::path& other) {
+    fs::remove_all(save.parent_path());
+    fs::remove_all(other);
+    fs::create_directories(save);
+    fs::create_directories(other);
+    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
+    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+  }
+
   // Each case on each kind of file, in a folder of its own: the named report,
   // status 1, and the file as it was, every byte and its length.
   void ExpectOnEveryFile(const std::vector<FaultCase>& cases) {
@@ -671,12 +683,7 @@ TEST_F(SaveTest, MendSaveFolderHeldByWhatItOpenedTheFolderReplacedKeepsTheSaves)
       {"a link to another folder in its place", [&] { fs::create_directory_symlink(other, save); }, other},
   };
   for (const auto& c : cases) {
-    fs::remove_all(folder_.path() / "share");
-    fs::remove_all(other);
-    fs::create_directories(save);
-    fs::create_directories(other);
-    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
-    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    FreshSaveFolder(save, other);
     {
       Program first({"hold", "111"});
       ASSERT_EQ(first.ReadLine(), "ready") << c.what;
@@ -716,12 +723,7 @@ TEST_F(SaveTest, MendReplacedSaveFolderLetsNoSecondGameTheFolderReplacedWithTwoG
       {"a new folder, the first ending while the second waits", [&] { fs::create_directory(save); }, save, 0.5},
   };
   for (const auto& c : cases) {
-    fs::remove_all(share);
-    fs::remove_all(other);
-    fs::create_directories(save);
-    fs::create_directories(other);
-    WriteBytes(save / quorva::kJackpotFile, kFiles[0].bytes);
-    setenv("QUORVA_JACKPOT_SAVE", save.c_str(), 1);
+    FreshSaveFolder(save, other);
     {
       Program first({"hold", "111"});
       ASSERT_EQ(first.ReadLine(), "ready") << c.what;

@@ -47,23 +47,12 @@ TABLE
 
 step "a second game"
 second=$(folder second)
-start_game "$second"
-wait_report "$second.err" 30
-grep -q "Permission denied" "$second.err" || fail "the second game reported: $(cat "$second.err")"
+second_game_refused "$second" "$first_wid"
 grep -qF "another game is using the jackpot file $appdata\\Quorva\\jackpot.odf" "$second.err" ||
   fail "the second game's advice: $(cat "$second.err")"
-wait_window 60
-[ "$GAME_WID" != "$first_wid" ] || fail "the second game's report is in the first game's window"
-type_key space
-wait_exit 1 30
 
 step "the first game plays on and saves in its folder"
-GAME_PID=$first_pid GAME_WID=$first_wid GAME_LOG=$first
-press "${card1_quick[@]}"
-wait_picture "$quick" 40 --except "${card1_spots[@]}"
-type_key Escape
-wait_exit 0 30
-[ "$(jackpot_units "$save/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$save/jackpot.odf")"
+first_game_plays_on "$first_pid" "$first_wid" "$first" "$quick" "$save/jackpot.odf"
 
 step "once the game has ended, the folder can be renamed"
 move_away ren '%APPDATA%\Quorva' Moved || fail "the folder cannot be renamed: $(cat "$E2E_WORK/cmd.out")"

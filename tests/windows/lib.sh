@@ -99,3 +99,29 @@ linux_replay_ends_as() {
   cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
   [ "$(jackpot_units "$play/jackpot.odf")" -ne 25000000 ] || fail "the play did not reach the jackpot"
 }
+
+# second_game_refused FOLDER FIRST_WID: a second game started in FOLDER while
+# the first (its window FIRST_WID) plays shows the report "Permission denied"
+# in a window of its own (its standard error in FOLDER.err) and ends with
+# status 1 after a key.
+second_game_refused() {
+  start_game "$1"
+  wait_report "$1.err" 30
+  grep -q "Permission denied" "$1.err" || fail "the second game reported: $(cat "$1.err")"
+  wait_window 60
+  [ "$GAME_WID" != "$2" ] || fail "the second game's report is in the first game's window"
+  type_key space
+  wait_exit 1 30
+}
+
+# first_game_plays_on PID WID LOG QUICK JACKPOT: the first game (its process,
+# window and log) takes card 1's quick pick (the picture QUICK) and saves
+# 300.0000 into JACKPOT at Escape.
+first_game_plays_on() {
+  GAME_PID=$1 GAME_WID=$2 GAME_LOG=$3
+  press "${card1_quick[@]}"
+  wait_picture "$4" 40 --except "${card1_spots[@]}"
+  type_key Escape
+  wait_exit 0 30
+  [ "$(jackpot_units "$5")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$5")"
+}

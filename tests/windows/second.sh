@@ -17,18 +17,7 @@ wait_startup
 step "a second game in the folder"
 second=$E2E_WORK/second
 ln -s "$play" "$second"  # the same folder, its own log names
-start_game "$second"
-wait_report "$second.err" 30
-grep -q "Permission denied" "$second.err" || fail "the second game reported: $(cat "$second.err")"
-wait_window 60
-[ "$GAME_WID" != "$first_wid" ] || fail "the second game's report is in the first game's window"
-type_key space
-wait_exit 1 30
+second_game_refused "$second" "$first_wid"
 
 step "the first game plays on"
-GAME_PID=$first_pid GAME_WID=$first_wid GAME_LOG=$play
-press "${card1_quick[@]}"
-wait_picture "$quick" 40 --except "${card1_spots[@]}"
-type_key Escape
-wait_exit 0 30
-[ "$(jackpot_units "$play/jackpot.odf")" -eq 3000000 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"
+first_game_plays_on "$first_pid" "$first_wid" "$play" "$quick" "$play/jackpot.odf"
