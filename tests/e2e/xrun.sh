@@ -9,6 +9,10 @@
 # The server does not reset when its last client leaves (-noreset): a reset
 # refuses the connections made meanwhile, so a program started right after
 # a short check like xdpyinfo could find no display.
+# The server repeats no key (-r): on a loaded machine a key that xdotool
+# presses and releases can stay down past the repeat delay, and a repeat
+# under Wine reaches the game as a second press (Alt+Enter twice: fullscreen
+# and back).
 # The servers' messages go to <work folder>.xvfb.log.
 set -uo pipefail
 : "${E2E_WORK:?}"
@@ -23,7 +27,7 @@ for attempt in 1 2 3; do
   mkdir -p "$E2E_WORK"
   # Each test looks for a free display number from a random place of its
   # own rather than all from the same one.
-  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-noreset -screen 0 ${screen}" bash "$case" "$@"
+  xvfb-run -n $((1000 + RANDOM % 30000)) -a -e "$E2E_WORK.xvfb.log" -s "-noreset -r -screen 0 ${screen}" bash "$case" "$@"
   rc=$?
   [ -e "$E2E_WORK/.started" ] && exit "$rc"
   echo "-- no X server (attempt $attempt)" >&2
