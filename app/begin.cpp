@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -17,6 +18,7 @@
 
 #include "app/options.h"
 #include "app/places.h"
+#include "app/play_settings.h"
 #include "app/png.h"
 #include "app/process.h"
 #include "app/replay.h"
@@ -101,8 +103,11 @@ bool ChooseFolders() {
 
 // The game's own files in this run's folders: the jackpot file and the data
 // files (the panels and every font file the search may take).
+std::string SettingsPath() { return JoinPath(places.settings, kSettingsFile); }
+
 std::vector<OwnFile> OwnFiles() {
-  std::vector<OwnFile> own{{"the jackpot file", JoinPath(places.save, quorva::kJackpotFile)}};
+  std::vector<OwnFile> own{{"the jackpot file", JoinPath(places.save, quorva::kJackpotFile)},
+                           {"the settings file", SettingsPath()}};
   for (const char* name : quorva::kPanelFiles) own.push_back({"the data file", JoinPath(places.data, name)});
   own.push_back({"the data file", JoinPath(places.data, quorva::kFontFile)});
   std::error_code error;
@@ -161,16 +166,22 @@ void Begin(int argc, char** argv) {
       }
       return;
     case Options::Mode::kRecord:
-      if (!recording::StartRecording(*platform::PlatformBackend().files, options.recording, why)) {
-        std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
-        std::exit(1);
-      }
-      break;
     case Options::Mode::kPlay:
       break;
   }
   platform::SetScreenshotSaver(SaveScreenshot);
   platform::UseBackend(platform::PlatformBackend());
+  const bool record = options.mode == Options::Mode::kRecord;
+  SettingsPlace settings{platform::PlatformBackend().files, platform::Folder::kSave, SettingsPath(), nullptr};
+  if (places.installed)
+    settings.makeFolder = [folder = places.settings](std::string& reason) { return MakeFolders(folder, reason); };
+  UseSettings(std::move(settings), options.classic, record);
+  // A recording names the settings that change what the game does.
+  if (record && !recording::StartRecording(*platform::PlatformBackend().files, options.recording, why,
+                                           {SettingsInUse().brisk, SettingsInUse().each})) {
+    std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
+    std::exit(1);
+  }
   platform::StartBackend();
 }
 

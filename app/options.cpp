@@ -8,9 +8,11 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help | --version]\n"
+    "usage: quorva [--classic] [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help |\n"
+    "              --version]\n"
     "\n"
     "  (no option)           play in the window\n"
+    "  --classic             play the classic game, whatever the settings file says\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
@@ -21,8 +23,11 @@ const char* const kUsage =
 // Where the installed game keeps its jackpot, as the player would look for it.
 #ifdef _WIN32
 constexpr const char* kSaveFolderRule = "%APPDATA%\\Quorva";
+constexpr const char* kSettingsFolderRule = "the save folder";
 #else
 constexpr const char* kSaveFolderRule = "$XDG_DATA_HOME/quorva (by default ~/.local/share/quorva)";
+constexpr const char* kSettingsFolderRule = "$XDG_CONFIG_HOME/quorva (~/.config/quorva) for the installed game,\n"
+                                            "the data folder for a game started in it";
 #endif
 
 std::string HelpText(bool installed, const std::string& folder) {
@@ -37,7 +42,16 @@ std::string HelpText(bool installed, const std::string& folder) {
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";
   text += folder;
-  text += "\n";
+  text += "\n\n"
+          "Settings, in settings.ini (section [quorva]) of ";
+  text += kSettingsFolderRule;
+  text += ":\n"
+          "  pace = classic | brisk      brisk plays every note, pause and roll four times as fast\n"
+          "  presses = as-one | each     each counts every press made during an action, in turn\n"
+          "  sound = on | off\n"
+          "  volume = 0 .. 100\n"
+          "In the window F5 switches the sound on or off and F6 the pace; each change is kept in the file.\n"
+          "Without the file, or with --classic, the game is the classic one.\n";
   return text;
 }
 
@@ -73,6 +87,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       }
       if (!value(options.recording)) return false;
       (arg == "--record" ? record : replay) = true;
+    } else if (arg == "--classic") {
+      options.classic = true;
     } else if (arg == "--picture") {
       if (!value(options.picture)) return false;
     } else if (arg == "--notes") {

@@ -23,6 +23,7 @@ struct Places {
   std::string save;        // the jackpot file's folder; empty: the current one
   std::string pictures;    // where F12 saves; empty: the current folder
   std::string home;        // the player's home folder, where the system has one
+  std::string settings;    // the settings file's folder; empty: the current one
 };
 
 // Reads a variable of the environment; null when it is unset.
@@ -30,7 +31,8 @@ using Environment = std::function<const char*(const char*)>;
 
 // The places for a game started in `current` (a whole path). An installed
 // game keeps its jackpot in $XDG_DATA_HOME/quorva, where an unset, empty or
-// relative XDG_DATA_HOME means ~/.local/share, and saves its pictures in the
+// relative XDG_DATA_HOME means ~/.local/share, and its settings in
+// $XDG_CONFIG_HOME/quorva (~/.config), and saves its pictures in the
 // Pictures folder that ~/.config/user-dirs.dirs names (when it is there),
 // else in the home folder.
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);

@@ -13,6 +13,7 @@
 
 #include "app/places.h"
 #include "app/png.h"
+#include "app/settings.h"
 #include "platform/headless/headless.h"
 #include "recording/session.h"
 
@@ -307,6 +308,9 @@ int Start(const Options& options, bool exit, std::string& why) {
   pathOf.clear();
   unflushed.clear();
   platform::headless::Reset(0.0);
+  // The session's settings that change what the game does, as it played.
+  platform::SetTempo(reader->settings().brisk ? kBriskTempo : 1);
+  platform::KeepEachPress(reader->settings().each);
   // Nothing of a replay reads the logs; its notes go out as they sound.
   platform::headless::KeepLogs(false);
   OpenNotes();

@@ -48,6 +48,8 @@ void KeyDown(int code);
 void MoveMouse(int x, int y);
 // The left button went down (at the mouse position).
 void PressLeft();
+// A key of the pace or the sound (see SetSettingKeys).
+void PressSettingKey(SettingKey key);
 // Where the mouse is now, as MoveMouse left it.
 void MouseAt(int& x, int& y);
 // The window is going away: Escape is typed, every note stops, and from now
@@ -118,8 +120,8 @@ void MoveMouseInWindow(const Fit& fit, int x, int y);
 Rect PaintScaled(Rect r, const Fit& fit, std::uint32_t* pixels, int pitch, int w, int h,
                  const std::uint32_t (&colours)[16]);
 // The notes as signed 16-bit mono samples at `rate` a second: square waves at
-// a moderate level, each note kNoteSeconds long, sounding for the first
-// kSoundingFraction of it and silent for the rest.
+// a moderate level scaled by Volume(), each note NoteSeconds() long,
+// sounding for the first kSoundingFraction of it and silent for the rest.
 std::vector<std::int16_t> NoteSamples(std::span<const Note> notes, int rate);
 
 // --- state for backends and tests --------------------------------------------
@@ -149,6 +151,12 @@ void ReseedFrom(double seconds);
 
 // A note letter's pitch in Hz, or 0 for anything that is not a note.
 int NoteFrequency(char letter);
+// A note's length at the tempo set, the sound's volume 0 to 100, the tempo
+// and whether the sound is on (SetTempo, SetSound).
+double NoteSeconds();
+int Volume();
+int Tempo();
+bool SoundOn();
 // The length of one note and of one pause second, in seconds.
 inline constexpr double kNoteSeconds = 0.5;
 inline constexpr double kSoundingFraction = 7.0 / 8.0;

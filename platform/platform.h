@@ -57,8 +57,9 @@
 //                     soon (used when a signal asks to close). May be null
 //                     when nothing runs beside the game.
 //   sound(notes)      Starts the notes at once, one after another, each
-//                     core::kNoteSeconds long and sounding for the first
-//                     core::kSoundingFraction of it; returns at once. Core
+//                     core::NoteSeconds() long and sounding for the first
+//                     core::kSoundingFraction of it, at core::Volume();
+//                     returns at once. Never called with the sound off. Core
 //                     keeps the notes' time by clock(), so a machine without
 //                     sound may ignore them.
 //   hush()            Stops every note at once (the window is closing).
@@ -68,6 +69,9 @@
 //                     pixel (x, y): shows the machine's pointer there (may be
 //                     null where the machine has no pointer to show). A
 //                     pointer moved so must not come back as a move elsewhere.
+//   title(text)       Shows the game's title (the window's title bar); may
+//                     be null. The page shows its pace and sound beside it
+//                     (core::Tempo, core::SoundOn).
 //   end(status)       Closes the window and ends the program; never returns
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
@@ -135,6 +139,9 @@
 //                     system where no other program shares the folder may
 //                     hold nothing (held stays closed) and succeed.
 //   remove(path)      Removes a file.
+//   rename(from, to)  Gives the file `from` the name `to` in one step, in
+//                     place of any file of that name: a reader finds the
+//                     old file or the new one, never a part of either.
 //   firstMatch(folder, pattern, name)
 //                     The first ordinary file of the folder, in the folder's
 //                     own order, whose name matches the pattern (see
@@ -237,6 +244,30 @@ void HideCursor();
 void ReadMouse(int& x, int& y);
 // Left-button presses since the previous call, which resets the count.
 int TakeLeftPresses();
+
+// --- the machine's pace and sound --------------------------------------------
+
+// Every note, pause and display frame from now on lasts 1/times of its
+// length (1, as at start: their own lengths).
+void SetTempo(int times);
+// Whether notes sound, and how loud, 0 to 100 (100, as at start: the
+// machine's own level). Off, the machine opens no sound device and the
+// notes keep their time in silence.
+void SetSound(bool on, int volume);
+// Presses kept one by one (each) or counted (not, as at start). Kept, each
+// press waits with the place it was made at, at most kMostKeptPresses of
+// them (more are lost), and every ReadMouse with TakeLeftPresses after it
+// takes the oldest: its place, and a count of 1.
+void KeepEachPress(bool each);
+inline constexpr std::size_t kMostKeptPresses = 16;
+// The machine's two keys that change its pace and its sound (the window's
+// F6 and F5, the page's buttons). They go to no key buffer and cut no pause;
+// `pressed` is called with each (nothing happens while it is unset).
+enum class SettingKey { kSound, kPace };
+void SetSettingKeys(void (*pressed)(SettingKey key));
+// What the machine shows as the game's title (the window's title bar, the
+// page's bar and title).
+void SetTitle(std::string_view title);
 
 // --- the pointer without a mouse ----------------------------------------------
 
@@ -414,6 +445,7 @@ struct Files {
   FileError (*remove)(const char* path);
   FileError (*firstMatch)(const char* folder, std::string_view pattern, std::string& name);
   FileError (*identify)(const char* path, FileIdentity& identity);
+  FileError (*rename)(const char* from, const char* to);
 };
 
 // A backend's calls; see the porting table at the top of this file.
@@ -432,6 +464,7 @@ struct Backend {
   void (*end)(int status);  // must not return
   const Files* files;
   void (*warp)(int x, int y);
+  void (*title)(const char* title);  // may be null
 };
 
 // Makes `backend` the one in use from now on. Core keeps its state (picture,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core.h"
@@ -26,6 +27,15 @@ bool shown = false;   // and said yes
 std::vector<int> keys;
 int leftPresses = 0;
 int mouseX = 0, mouseY = 0;
+// The machine's pace and sound (SetTempo, SetSound, KeepEachPress).
+int tempo = 1;
+bool soundOn = true;
+int volume = 100;
+bool eachPress = false;
+// With eachPress, the presses not yet taken, oldest first, each where it was
+// made; reserved when eachPress is set, so a press takes no memory.
+std::vector<std::pair<int, int>> keptPresses;
+void (*settingKeys)(SettingKey) = nullptr;
 bool closing = false;
 bool rushing = false;  // until the next idle read (Rush)
 std::atomic<bool> closeRequested{false};
@@ -97,12 +107,23 @@ void MachineMouse(int& x, int& y) {
   Present();
   Poll(Wait::kIdle);
   // MendIdleWait: nothing to do, so sleep until the player does something.
-  if (!closing && leftPresses == 0 && keys.empty()) WaitOnBackend(Wait::kIdle, kForever);
+  if (!closing && leftPresses == 0 && keptPresses.empty() && keys.empty())
+    WaitOnBackend(Wait::kIdle, kForever);
   x = mouseX;
   y = mouseY;
+  // Each press kept is read where it was made.
+  if (!keptPresses.empty()) {
+    x = keptPresses.front().first;
+    y = keptPresses.front().second;
+  }
 }
 
 int MachinePresses() {
+  if (eachPress) {
+    if (keptPresses.empty()) return 0;
+    keptPresses.erase(keptPresses.begin());
+    return 1;
+  }
   const int presses = leftPresses;
   leftPresses = 0;
   return presses;
@@ -164,7 +185,23 @@ void MoveMouse(int x, int y) {
   mouseY = std::clamp(y, 0, kScreenHeight - 1);
 }
 
-void PressLeft() { ++leftPresses; }
+void PressLeft() {
+  if (!eachPress) {
+    ++leftPresses;
+    return;
+  }
+  // A press past the last one kept is lost, as a key in a full buffer is.
+  if (keptPresses.size() < kMostKeptPresses) keptPresses.emplace_back(mouseX, mouseY);
+}
+
+void PressSettingKey(SettingKey key) {
+  if (settingKeys) settingKeys(key);
+}
+
+double NoteSeconds() { return kNoteSeconds / tempo; }
+int Volume() { return volume; }
+int Tempo() { return tempo; }
+bool SoundOn() { return soundOn; }
 
 void MouseAt(int& x, int& y) {
   x = mouseX;
@@ -208,6 +245,12 @@ void ResetAll() {
   keys.clear();
   leftPresses = 0;
   mouseX = mouseY = 0;
+  tempo = 1;
+  soundOn = true;
+  volume = 100;
+  eachPress = false;
+  keptPresses.clear();
+  settingKeys = nullptr;
   ResetPointer();
   closing = false;
   rushing = false;
@@ -254,9 +297,10 @@ void ShowFrame() {
   if (closing) return;
   const double now = Current().clock();
   // Behind by more than a frame (or a clock set back): start the beat again.
-  if (core::nextFrame + core::kFrameSeconds < now || core::nextFrame > now + core::kFrameSeconds)
+  const double frame = core::kFrameSeconds / core::tempo;
+  if (core::nextFrame + frame < now || core::nextFrame > now + frame)
     core::nextFrame = now;
-  core::nextFrame += core::kFrameSeconds;
+  core::nextFrame += core::kFrameSeconds / core::tempo;
   core::WaitUntil(Wait::kFrame, core::nextFrame, false);
 }
 
@@ -275,8 +319,8 @@ void PlayNotes(std::string_view notes) {
   if (sounding.empty()) return;
   // The notes keep their time by the clock, with or without a sound device.
   double until = Current().clock();
-  for (std::size_t i = 0; i < sounding.size(); ++i) until += core::kNoteSeconds;
-  if (Current().sound) Current().sound(sounding);
+  for (std::size_t i = 0; i < sounding.size(); ++i) until += core::NoteSeconds();
+  if (core::soundOn && Current().sound) Current().sound(sounding);
   core::Step(false);
   core::WaitUntil(Wait::kNotes, until, false);
 }
@@ -290,7 +334,28 @@ void Pause(int seconds) {
   // Emulate this. QuirkKeyCutsPauses: a key in the buffer cuts the pause
   // short and stays there, so it cuts every later pause of the action too.
   if (closing || rushing || !keys.empty()) return;
-  core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond, true);
+  core::WaitUntil(Wait::kPause, Current().clock() + seconds * core::kPauseSecond / core::tempo, true);
+}
+
+void SetTempo(int times) { core::tempo = std::max(1, times); }
+
+void SetSound(bool on, int volume) {
+  if (!on && core::soundOn && core::backend && core::backend->hush) core::backend->hush();
+  core::soundOn = on;
+  core::volume = std::clamp(volume, 0, 100);
+}
+
+void KeepEachPress(bool each) {
+  if (each == core::eachPress) return;
+  core::eachPress = each;
+  core::keptPresses.clear();
+  if (each) core::keptPresses.reserve(kMostKeptPresses);
+}
+
+void SetSettingKeys(void (*pressed)(SettingKey key)) { core::settingKeys = pressed; }
+
+void SetTitle(std::string_view title) {
+  if (core::backend && core::backend->title) core::backend->title(std::string(title).c_str());
 }
 
 double TimeOfDay() { return core::tap->clock(core::MachineTimeOfDay); }

@@ -62,15 +62,16 @@ Rect PaintScaled(Rect r, const Fit& fit, std::uint32_t* pixels, int pitch, int w
 }
 
 std::vector<std::int16_t> NoteSamples(std::span<const Note> notes, int rate) {
-  constexpr std::int16_t kAmplitude = 2600;  // a square wave is loud: keep it moderate
-  const auto noteSamples = static_cast<std::size_t>(rate * kNoteSeconds);
+  // A square wave is loud: keep it moderate, and the player's volume of that.
+  const auto amplitude = static_cast<std::int16_t>(2600 * Volume() / 100);
+  const auto noteSamples = static_cast<std::size_t>(rate * NoteSeconds());
   const auto sounding = static_cast<std::size_t>(static_cast<double>(noteSamples) * kSoundingFraction);
   std::vector<std::int16_t> samples(notes.size() * noteSamples, 0);
   for (std::size_t n = 0; n < notes.size(); ++n)
     for (std::size_t i = 0; i < sounding; ++i) {
       // Two half periods per cycle: the wave is high in the even ones.
       const auto half = 2ULL * i * static_cast<unsigned>(notes[n].frequency) / static_cast<unsigned>(rate);
-      samples[n * noteSamples + i] = half % 2 == 0 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
+      samples[n * noteSamples + i] = half % 2 == 0 ? amplitude : static_cast<std::int16_t>(-amplitude);
     }
   return samples;
 }

@@ -354,17 +354,34 @@ bool Reader::Start(std::string& why) {
   }
   const std::string_view first = text_;
   const std::string prefix = std::string(kHeader) + " ";
+  const std::string_view rest = first.substr(0, prefix.size()) == prefix ? first.substr(prefix.size()) : "";
+  const std::size_t blank = rest.find(' ');
   std::uint64_t version = 0;
-  if (first.substr(0, prefix.size()) != prefix ||
-      !Whole(first.substr(prefix.size()), 999'999'999, version)) {
+  if (first.substr(0, prefix.size()) != prefix || !Whole(rest.substr(0, blank), 999'999'999, version) ||
+      (blank != std::string_view::npos && version != 3)) {
     // MendPrintableEcho: what the file begins with, in printable characters
     // only, so a binary file sends nothing to the terminal but text.
     why = "line 1: not a Quorva recording (it begins \"" + Shown(first.substr(0, 40)) + "\")";
     return false;
   }
-  if (version < static_cast<std::uint64_t>(kOldestVersion) || version > static_cast<std::uint64_t>(kVersion)) {
+  if (version < static_cast<std::uint64_t>(kOldestVersion) || version > static_cast<std::uint64_t>(kNewestVersion)) {
     why = "line 1: a recording of version " + std::to_string(version) + "; this game reads versions " +
-          std::to_string(kOldestVersion) + " to " + std::to_string(kVersion);
+          std::to_string(kOldestVersion) + " to " + std::to_string(kNewestVersion);
+    return false;
+  }
+  // Version 3 names its settings, and only it does.
+  settings_ = SessionSettings{};
+  const bool named = version == 3;
+  bool known = !named;
+  for (bool brisk : {false, true})
+    for (bool each : {false, true})
+      if (named && first == HeaderLine({brisk, each}) && (brisk || each)) {
+        settings_ = {brisk, each};
+        known = true;
+      }
+  if (!known) {
+    why = "line 1: cannot read \"" + Shown(first.substr(0, 60)) +
+          "\": version 3 names its pace (classic or brisk) and its presses (as-one or each), and no more";
     return false;
   }
   version_ = static_cast<int>(version);
@@ -436,7 +453,14 @@ bool Read(std::string_view text, Recording& recording, std::string& why) {
 
 Recorder::~Recorder() { Close(); }
 
-bool Recorder::Open(const platform::Files& files, const std::string& path, std::string& why) {
+std::string HeaderLine(const SessionSettings& settings) {
+  if (settings == SessionSettings{}) return std::string(kHeader) + " " + std::to_string(kVersion);
+  return std::string(kHeader) + " 3 pace " + (settings.brisk ? "brisk" : "classic") + " presses " +
+         (settings.each ? "each" : "as-one");
+}
+
+bool Recorder::Open(const platform::Files& files, const std::string& path, std::string& why,
+                    const SessionSettings& settings) {
   Close();
   files_ = &files;
   // The player's file, by the path given: neither the game's data nor its
@@ -450,7 +474,7 @@ bool Recorder::Open(const platform::Files& files, const std::string& path, std::
   failure_.clear();
   size_ = 0;
   lines_ = 1;
-  if (error == FileError::kNone) error = Write(std::string(kHeader) + " " + std::to_string(kVersion) + "\n");
+  if (error == FileError::kNone) error = Write(HeaderLine(settings) + "\n");
   if (error != FileError::kNone) {
     why = FileProblem(error);
     Close();

@@ -22,9 +22,23 @@ namespace recording {
 
 // The version written, and the oldest one read: a recording of version 1
 // holds its pictures by the first digest, one of version 2 by the faster one.
+// Version 3 is version 2 with the settings of its session in its first line.
 inline constexpr int kVersion = 2;
 inline constexpr int kOldestVersion = 1;
+inline constexpr int kNewestVersion = 3;
 inline constexpr std::string_view kHeader = "quorva recording";
+
+// The settings of a session that change what the game does. A session at
+// the classic ones is written as version 2, as ever; any other as version
+// 3, whose first line names them: "quorva recording 3 pace brisk presses
+// each".
+struct SessionSettings {
+  bool brisk = false;  // every note, pause and roll at a quarter of its time
+  bool each = false;   // every press made during an action counted
+  bool operator==(const SessionSettings&) const = default;
+};
+// The first line of a session at these settings, without its line end.
+std::string HeaderLine(const SessionSettings& settings);
 
 // Where the game stands after start-up (no balls) and after a play.
 struct Checkpoint {
@@ -92,8 +106,9 @@ class Reader {
   bool truncated() const { return truncated_; }
   // The number of the last whole line read.
   int lastNumber() const { return lastNumber_; }
-  // The version its first line names (after Start).
+  // The version its first line names (after Start), and the settings.
   int version() const { return version_; }
+  const SessionSettings& settings() const { return settings_; }
 
  private:
   enum class Got { kLine, kEnd, kPart, kTooLong, kError };
@@ -107,6 +122,7 @@ class Reader {
   int number_ = 0;  // of the last line whose end was read
   int lastNumber_ = 1;
   int version_ = kVersion;
+  SessionSettings settings_;
   bool truncated_ = false;
   bool ended_ = false;
   std::int64_t turn_ = 0;
@@ -139,7 +155,8 @@ class Recorder {
   // a call, so its lines end in a line feed on every system (a recording
   // made on one replays on another) and a game that stops leaves every line
   // before it whole.
-  bool Open(const platform::Files& files, const std::string& path, std::string& why);
+  bool Open(const platform::Files& files, const std::string& path, std::string& why,
+            const SessionSettings& settings = {});
   bool IsOpen() const { return file_.IsOpen(); }
   // MendRecordingFailureFailsTheGame: a line that cannot be written closes
   // the recording (the game goes on) and leaves its message here: the

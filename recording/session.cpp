@@ -174,10 +174,11 @@ constexpr platform::ReadTap kReplayTap = {
 
 }  // namespace
 
-bool StartRecording(const platform::Files& files, const std::string& path, std::string& why) {
+bool StartRecording(const platform::Files& files, const std::string& path, std::string& why,
+                    const SessionSettings& settings) {
   StopSession();
   auto made = std::make_unique<Recorder>();
-  if (!made->Open(files, path, why)) return false;
+  if (!made->Open(files, path, why, settings)) return false;
   recorder = std::move(made);
   Install(kRecordingTap);
   return true;
@@ -189,6 +190,8 @@ void StartReplay(Player::Source source, const std::string& name, int version) {
   player = std::make_unique<Player>(std::move(source), name);
   Install(kReplayTap);
 }
+
+bool InSession() { return recorder || player; }
 
 bool ReplayDiverged() { return player && player->Failed(); }
 

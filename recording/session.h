@@ -13,9 +13,13 @@
 namespace recording {
 
 // From now on every input the game reads is written to the file at `path`,
-// made (or emptied) through the file calls `files`; false, with the reason,
-// when the file cannot be made.
-bool StartRecording(const platform::Files& files, const std::string& path, std::string& why);
+// made (or emptied) through the file calls `files`, its first line naming
+// the session's settings; false, with the reason, when the file cannot be
+// made.
+bool StartRecording(const platform::Files& files, const std::string& path, std::string& why,
+                    const SessionSettings& settings = {});
+// Whether a session is being recorded or replayed.
+bool InSession();
 // From now on every read of the game is answered from `source`; where the
 // game diverges from it, the message goes to standard error and the program
 // ends with kReplayDiverged at once, writing nothing more. The pictures are

@@ -190,8 +190,8 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
                                                quorva::kPanelFiles[2]};
   for (const std::string& name : dataFiles) fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
   const std::string current = (folder.path() / "home").string();
-  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p"};
-  const app::Places here{false, data.string(), "", "", "", ""};
+  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p", ""};
+  const app::Places here{false, data.string(), "", "", "", "", ""};
 
   const struct {
     const char* what;

@@ -158,8 +158,12 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
       {"quorva recording 1", "line 1: the first line is not whole"},
       {"P6\n640 480\n", "line 1: not a Quorva recording"},
       {"quorva recording 01\n", "line 1: not a Quorva recording"},
-      {"quorva recording 3\nclock 0 1.00\n", "line 1: a recording of version 3; this game reads versions 1 to 2"},
-      {"quorva recording 0\nclock 0 1.00\n", "line 1: a recording of version 0; this game reads versions 1 to 2"},
+      {"quorva recording 4\nclock 0 1.00\n", "line 1: a recording of version 4; this game reads versions 1 to 3"},
+      {"quorva recording 3\nclock 0 1.00\n", "line 1: cannot read \"quorva recording 3\": version 3 names its pace"},
+      {"quorva recording 3 pace classic presses as-one\n", "line 1: cannot read"},
+      {"quorva recording 2 pace brisk presses as-one\n", "line 1: not a Quorva recording"},
+      {"quorva recording 3 pace brisk presses each more\n", "line 1: cannot read"},
+      {"quorva recording 0\nclock 0 1.00\n", "line 1: a recording of version 0; this game reads versions 1 to 3"},
       {"quorva recording 1\n# made by hand\n\nmouse 1 5 5\nmouse 1 5 x\n", "line 5: cannot read \"mouse 1 5 x\""},
       {"quorva recording 1\nkey 4 27\npress 3 1\n", "line 3: turn 3 comes after turn 4"},
       {"quorva recording 1\nend 4 picture 0000000000000000\nkey 4 27\n", "line 3: a line after the end"},
@@ -174,6 +178,35 @@ TEST(RecordingFile, TheReaderNamesTheLineItCannotTake) {
     std::string why;
     EXPECT_FALSE(Read(c.text, recording, why)) << c.text;
     EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
+  }
+}
+
+// The first line names the settings that change what the game does; the
+// classic ones write the line every earlier game wrote.
+TEST(RecordingFile, TheFirstLineNamesTheSessionsSettings) {
+  const struct {
+    SessionSettings settings;
+    const char* line;
+  } cases[] = {
+      {{false, false}, "quorva recording 2"},
+      {{true, false}, "quorva recording 3 pace brisk presses as-one"},
+      {{false, true}, "quorva recording 3 pace classic presses each"},
+      {{true, true}, "quorva recording 3 pace brisk presses each"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeaderLine(c.settings), c.line);
+    Reader reader([text = std::string(c.line) + "\nkey 1 27\n", at = std::size_t{0}](
+                      char* into, std::size_t n, std::string&) mutable {
+      const std::size_t take = std::min(n, text.size() - at);
+      std::memcpy(into, text.data() + at, take);
+      at += take;
+      return static_cast<long>(take);
+    });
+    std::string why;
+    ASSERT_TRUE(reader.Start(why)) << c.line << ": " << why;
+    EXPECT_EQ(reader.settings(), c.settings) << c.line;
+    Line line;
+    EXPECT_TRUE(reader.Next(line, why)) << why;
   }
 }
 

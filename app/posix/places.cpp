@@ -81,6 +81,8 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   places.home = home;
   const char* dataHome = env("XDG_DATA_HOME");
   places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");
+  const char* configHome = env("XDG_CONFIG_HOME");
+  places.settings = JoinPath(Absolute(configHome) ? configHome : JoinPath(home, ".config"), "quorva");
   const std::string pictures = PicturesFolder(home, env);
   places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : home;
   return places;

@@ -98,6 +98,7 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   const char* appData = env("APPDATA");
   std::string roaming = appData != nullptr && *appData != '\0' ? appData : KnownFolder(FOLDERID_RoamingAppData);
   places.save = JoinPath(roaming, "Quorva");
+  places.settings = places.save;
   const std::string pictures = KnownFolder(FOLDERID_Pictures);
   places.pictures = !pictures.empty() && IsFolder(pictures) ? pictures : places.save;
   return places;

@@ -136,7 +136,7 @@ void Sound(std::span<const Note> notes) {
     const headless::SoundedNote sounded{n.letter, n.frequency, start};
     if (TheState().noteSink) TheState().noteSink(sounded);
     if (TheState().keepLogs) TheState().notes.push_back(sounded);
-    start += core::kNoteSeconds;
+    start += core::NoteSeconds();
   }
 }
 
@@ -161,6 +161,7 @@ const Backend kHeadless = {
     .end = End,
     .files = kDesktopFiles,
     .warp = nullptr,  // no pointer to show
+    .title = nullptr,
 };
 
 }  // namespace

@@ -492,6 +492,10 @@ FileError Identify(const char* path, FileIdentity& identity) {
   return FileError::kNone;
 }
 
+FileError Rename(const char* from, const char* to) {
+  return Retried([&] { return rename(from, to); }) == -1 ? Errno() : FileError::kNone;
+}
+
 template <int kSetLock>
 constexpr Files kTable = {
     .open = Open,
@@ -506,6 +510,7 @@ constexpr Files kTable = {
     .remove = Remove,
     .firstMatch = FirstMatch,
     .identify = Identify,
+    .rename = Rename,
 };
 
 }  // namespace

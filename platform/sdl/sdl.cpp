@@ -60,6 +60,7 @@ struct WindowState {
   double lastPump = -1.0;
   int windowedWidth = 0, windowedHeight = 0;  // the size before fullscreen
   bool padsAsked = false;  // the pads are opened at the first wait
+  std::string title = "Quorva";
 };
 
 WindowState win;
@@ -308,6 +309,12 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     Screenshot();
     return;
   }
+  // F5 the sound, F6 the pace: the player's settings, changed at once and
+  // kept; like F12 they go to no key buffer and cut no pause.
+  if (pointerKeys && (e.keysym.sym == SDLK_F5 || e.keysym.sym == SDLK_F6)) {
+    core::PressSettingKey(e.keysym.sym == SDLK_F5 ? SettingKey::kSound : SettingKey::kPace);
+    return;
+  }
   core::KeyDown(KeyCode(e.keysym));
 }
 
@@ -429,7 +436,7 @@ bool Open() {
   }
   // Made at scale 1 and hidden, so that its frame can be asked before its
   // size is chosen.
-  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+  win.window = SDL_CreateWindow(win.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                 kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (win.window) SizeToFit();
   if (!win.window || !Surface()) {
@@ -521,6 +528,11 @@ void Hush() {
 
 void Cursor(bool, bool) { ApplyCursor(); }
 
+void Title(const char* title) {
+  win.title = title;
+  if (win.window) SDL_SetWindowTitle(win.window, title);
+}
+
 void End(int status) {
   sdl::ClosePads();
   CloseAudio();
@@ -555,6 +567,7 @@ const Backend kWindow = {
     .end = End,
     .files = kDesktopFiles,
     .warp = Warp,
+    .title = Title,
 };
 
 }  // namespace

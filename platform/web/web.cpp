@@ -196,8 +196,8 @@ void WaitFor(Wait kind, double until) {
 void Sound(std::span<const Note> notes) {
   std::vector<int> frequencies;
   for (const Note& n : notes) frequencies.push_back(n.frequency);
-  JsSound(frequencies.data(), static_cast<int>(frequencies.size()), core::kNoteSeconds,
-          core::kSoundingFraction);
+  JsSound(frequencies.data(), static_cast<int>(frequencies.size()), core::NoteSeconds(),
+          core::kSoundingFraction, core::Volume() / 100.0);
 }
 
 // The program stays suspended for good: the page offers a new game, which

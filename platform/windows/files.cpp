@@ -273,6 +273,12 @@ FileError Remove(const char* path) {
   return DeleteFileW(Wide(path).c_str()) ? FileError::kNone : LastError();
 }
 
+FileError Rename(const char* from, const char* to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? FileError::kNone
+             : LastError();
+}
+
 FileError FirstMatch(const char* folder, std::string_view pattern, std::string& name) {
   std::string all = folder;
   if (!all.empty() && all.back() != '/' && all.back() != '\\') all += '/';
@@ -354,6 +360,7 @@ const Files kWindowsFiles = {
     .remove = Remove,
     .firstMatch = FirstMatch,
     .identify = Identify,
+    .rename = Rename,
 };
 
 }  // namespace platform::windows

@@ -1,0 +1,82 @@
+// The settings of a run, from the file to the machine and back.
+#include "app/play_settings.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+SettingsPlace place;
+Settings inUse;
+bool keepsFile = false;  // not with --classic
+bool fixedPace = false;
+
+void Say(const std::string& what) {
+  std::fprintf(stderr, "quorva: %s: %s\n", place.path.c_str(), what.c_str());
+  std::fflush(stderr);
+}
+
+// One key of the file changed, the others as the file has them now (another
+// program may have written it meanwhile), and the file written whole.
+void Keep(const char* key, const std::string& value) {
+  if (!keepsFile) return;
+  std::vector<std::string> problems;
+  SettingsFile file = LoadSettingsFile(*place.files, place.folder, place.path, problems);
+  std::string why;
+  if (problems.empty() || problems.front().rfind("it cannot be read", 0) != 0) {
+    file.Set(key, value);
+    if ((!place.makeFolder || place.makeFolder(why)) &&
+        SaveSettingsFile(*place.files, place.folder, place.path, file, why))
+      return;
+  } else {
+    why = problems.front();
+  }
+  Say("the settings cannot be written (" + why + "); the game goes on with them");
+}
+
+void Pressed(platform::SettingKey key) {
+  if (key == platform::SettingKey::kSound) {
+    inUse.sound = !inUse.sound;
+    ApplySettings(inUse);
+    Keep("sound", inUse.sound ? "on" : "off");
+    return;
+  }
+  if (fixedPace) {
+    std::fprintf(stderr, "quorva: the pace stays %s while the session is recorded\n", PaceWord(inUse.brisk));
+    return;
+  }
+  inUse.brisk = !inUse.brisk;
+  ApplySettings(inUse);
+  Keep("pace", PaceWord(inUse.brisk));
+}
+
+}  // namespace
+
+void ApplySettings(const Settings& settings) {
+  platform::SetTempo(settings.brisk ? kBriskTempo : 1);
+  platform::SetSound(settings.sound, settings.volume);
+  platform::KeepEachPress(settings.each);
+  platform::SetTitle(SettingsTitle(settings));
+}
+
+void UseSettings(SettingsPlace where, bool classic, bool paceFixed) {
+  place = std::move(where);
+  keepsFile = !classic;
+  fixedPace = paceFixed;
+  inUse = Settings{};
+  if (!classic) {
+    std::vector<std::string> problems;
+    const SettingsFile file = LoadSettingsFile(*place.files, place.folder, place.path, problems);
+    inUse = TypedSettings(file, problems);
+    for (const std::string& problem : problems) Say(problem);
+  }
+  ApplySettings(inUse);
+  platform::SetSettingKeys(Pressed);
+}
+
+const Settings& SettingsInUse() { return inUse; }
+
+}  // namespace app

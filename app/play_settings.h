@@ -1,0 +1,32 @@
+// The settings of a run: read from the player's settings file at start,
+// handed to the machine as values, changed by its two keys (the sound, the
+// pace) and written back at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/settings.h"
+#include "platform/platform.h"
+
+namespace app {
+
+struct SettingsPlace {
+  const platform::Files* files = nullptr;
+  platform::Folder folder = platform::Folder::kSave;
+  std::string path;  // the settings file
+  // Makes the file's folder before a write; false, with why, when it cannot.
+  std::function<bool(std::string& why)> makeFolder;
+};
+
+// Reads the settings of this run from the file (every problem said once on
+// standard error) or, when `classic`, takes the defaults and leaves the file
+// alone for the run; hands them to the machine and listens to its keys.
+// With `paceFixed` (a session being recorded) the pace key changes nothing.
+void UseSettings(SettingsPlace place, bool classic, bool paceFixed);
+// The settings in use.
+const Settings& SettingsInUse();
+// Hands settings to the machine: its tempo, sound and presses, and the title.
+void ApplySettings(const Settings& settings);
+
+}  // namespace app

@@ -1,0 +1,26 @@
+# Debian's small INI reader for the player's settings file, as the target
+# quorva_inih: the system's library (libinih-dev) where the build runs on
+# the system it builds for; for the Windows program and the browser, its one
+# source file from Debian's source package (scripts/debian-source.sh),
+# compiled with the build's own flags.
+# (A cross build for another Debian architecture finds that one's library.)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+  add_library(quorva_inih INTERFACE)
+  target_link_libraries(quorva_inih INTERFACE PkgConfig::INIH)
+  return()
+endif()
+
+set(inih_dest "${QUORVA_DEPS_DIR}/libinih")
+execute_process(
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/debian-source.sh libinih ${inih_dest}
+  RESULT_VARIABLE inih_result
+  OUTPUT_VARIABLE inih_output
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE ".*\n" "" inih_source "${inih_output}")
+if(NOT inih_result EQUAL 0 OR NOT EXISTS ${inih_source}/ini.c)
+  message(FATAL_ERROR "libinih's source package could not be had (see above); "
+                      "this build compiles the settings file's reader from it.")
+endif()
+add_library(quorva_inih STATIC ${inih_source}/ini.c)
+target_include_directories(quorva_inih SYSTEM PUBLIC ${inih_source})
