@@ -39,11 +39,7 @@ std::string HelpText(bool installed, const std::string& folder) {
           "its jackpot is kept in the save folder, ";
   text += kSaveFolderRule;
   text += ",\nand its pictures in the Pictures folder.\n\n";
-  text += installed ? "Started here, it keeps its jackpot in the save folder "
-                    : "Started here, it keeps its jackpot in the data folder ";
-  text += folder;
-  text += "\n\n"
-          "Settings, in settings.ini (section [quorva]) of ";
+  text += "Settings, in settings.ini (section [quorva]) of ";
   text += kSettingsFolderRule;
   text += ":\n"
           "  pace = classic | brisk      brisk plays every note, pause and roll four times as fast\n"
@@ -51,7 +47,11 @@ std::string HelpText(bool installed, const std::string& folder) {
           "  sound = on | off\n"
           "  volume = 0 .. 100\n"
           "In the window F5 switches the sound on or off and F6 the pace; each change is kept in the file.\n"
-          "Without the file, or with --classic, the game is the classic one.\n";
+          "Without the file, or with --classic, the game is the classic one.\n\n";
+  text += installed ? "Started here, it keeps its jackpot in the save folder "
+                    : "Started here, it keeps its jackpot in the data folder ";
+  text += folder;
+  text += "\n";
   return text;
 }
 

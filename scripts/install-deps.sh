@@ -19,6 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 play=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev
+  libinih-dev  # the settings file's INI reader
 )
 build=(
   "${play[@]}"
@@ -57,7 +58,7 @@ tests=(
 # development packages beside the machine's own (multiarch).
 arm64=(
   crossbuild-essential-arm64 qemu-user
-  libsdl2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64
+  libsdl2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libinih-dev:arm64
 )
 
 build_deps=false

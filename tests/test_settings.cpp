@@ -170,7 +170,7 @@ TEST_F(Paces, BriskPlaysEveryWaitAtAQuarter) {
   EXPECT_DOUBLE_EQ(notes[1].start - notes[0].start, 0.125);
   const int framesBefore = platform::headless::FramesShown();
   const double play = Timed("play_button");
-  EXPECT_LE(play, 3.5);  // about 3 s: the classic play of these draws takes 13.4 s
+  EXPECT_LE(play, 3.5);  // about 3 s
   EXPECT_GE(play, 1.5);
   EXPECT_GT(platform::headless::FramesShown(), framesBefore);  // the balls still roll
 }
