@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 
 #if defined(__unix__)
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 #endif
 
@@ -396,6 +398,7 @@ void Start() {
 }
 
 void Wake();
+void ShowTitle();
 
 // The pointer moved by a key or a pad: the machine's pointer goes to the
 // middle of that game pixel, where a mouse move would put it back.
@@ -436,7 +439,7 @@ bool Open() {
   }
   // Made at scale 1 and hidden, so that its frame can be asked before its
   // size is chosen.
-  win.window = SDL_CreateWindow(win.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+  win.window = SDL_CreateWindow("Quorva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                 kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (win.window) SizeToFit();
   if (!win.window || !Surface()) {
@@ -449,6 +452,7 @@ bool Open() {
   // Shown only once it has its icon and its least size: a desktop may read
   // them only when the window first appears.
   SetIcon();
+  ShowTitle();
   SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
   SDL_ShowWindow(win.window);
   // A frame learnt only now, larger than the one assumed, takes a smaller
@@ -528,9 +532,28 @@ void Hush() {
 
 void Cursor(bool, bool) { ApplyCursor(); }
 
+// The window's title, as the player's system writes text. X11 converts it
+// by the C library's locale, which the game otherwise leaves at "C": the
+// player's, for this call alone, and where it holds no UTF-8 the title's
+// dash becomes a hyphen.
+void ShowTitle() {
+  if (!win.window) return;
+#if defined(__unix__)
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  std::string text = win.title;
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+    for (std::size_t at; (at = text.find("\xe2\x80\x94")) != std::string::npos;) text.replace(at, 3, "-");
+  SDL_SetWindowTitle(win.window, text.c_str());
+  std::setlocale(LC_CTYPE, saved.c_str());
+#else
+  SDL_SetWindowTitle(win.window, win.title.c_str());
+#endif
+}
+
 void Title(const char* title) {
   win.title = title;
-  if (win.window) SDL_SetWindowTitle(win.window, title);
+  ShowTitle();
 }
 
 void End(int status) {

@@ -164,12 +164,15 @@ wait_file() {
 
 # wait_window [SECONDS]: waits until the game's window is on the screen, and
 # notes when. Every condition of the search is required: a test may have two
-# games' windows on the screen.
+# games' windows on the screen. WINDOW_SEARCH is what else the window holds
+# (xdotool reads no title but one in Latin-1: a title of more asks for the
+# class).
+WINDOW_SEARCH=(--name '^Quorva$')
 wait_window() {
   local deadline=$((SECONDS + ${1:-20}))
   while [ $SECONDS -lt $deadline ]; do
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    GAME_WID=$(xdotool search --all --onlyvisible --pid "$GAME_PID" --name '^Quorva$' 2>/dev/null | head -n 1 || true)
+    GAME_WID=$(xdotool search --all --onlyvisible --pid "$GAME_PID" "${WINDOW_SEARCH[@]}" 2>/dev/null | head -n 1 || true)
     if [ -n "$GAME_WID" ]; then
       WINDOW_AT=$(now_us)
       geometry

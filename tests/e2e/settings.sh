@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The settings file in the window: a brisk session with the sound off,
+# recorded, its title saying so; F5 switches the sound on (the device opens
+# only then) and writes the file, keeping a key the game does not know; F6
+# keeps the pace while recording. The recording names the pace and replays
+# exactly: the same last picture, jackpot file and notes, at the brisk pace.
+# Then F6 outside a recording writes the classic pace back, and --classic
+# plays the classic game whatever the file says, writing nothing.
+source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8  # the player's locale, in which the title's dash is a dash
+
+capture_sound
+play=$(folder play "${DATA_FILES[@]}")
+write_jackpot "$play/jackpot.odf" 25000000
+replay=$(replay_folder "$play")
+session=$E2E_WORK/session.txt
+settings=$play/settings.ini
+printf '[quorva]\nfriend = kept\npace = brisk\nsound = off\n' >"$settings"
+rest=$(expect rest "$play")
+quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
+played=$(expect played "$play" press "${card1_quick[@]}" 30 press "${play_button[@]}" 60)
+
+title() { xprop -id "$GAME_WID" -notype _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+setting() { sed -n "s/^$1 = //p" "$settings"; }
+
+WINDOW_SEARCH=(--class '^quorva$')
+start_game "$play" --record "$session"
+wait_window
+[ "$(title)" = "Quorva — brisk, sound off" ] || fail "the title is $(title)"
+wait_picture "$rest" 10
+sleep 3  # the brisk start-up: 20 notes of 0.125 s
+[ ! -s "$E2E_WORK/sound.raw" ] || fail "the sound is off, yet the device played"
+
+step "a brisk quick pick: about 3 s"
+press "${card1_quick[@]}"
+sleep 4
+wait_picture "$quick1" 5 --except "${card1_spots[@]}"
+step "F5: the sound on; F6: the pace stays while recording"
+type_key F5
+sleep 0.5
+[ "$(title)" = "Quorva — brisk" ] || fail "after F5 the title is $(title)"
+[ "$(setting sound)" = on ] || fail "after F5 the file holds: $(cat "$settings")"
+[ "$(setting friend)" = kept ] || fail "the key the game does not know is gone: $(cat "$settings")"
+[ ! -e "$settings.tmp" ] || fail "the temporary file is left"
+type_key F6
+sleep 0.5
+[ "$(title)" = "Quorva — brisk" ] || fail "F6 while recording changed the title to $(title)"
+[ "$(setting pace)" = brisk ] || fail "F6 while recording wrote the file: $(cat "$settings")"
+grep -q 'the pace stays brisk while the session is recorded' "$play.err" || fail "F6 said nothing"
+
+step "a brisk play, with the sound on"
+press "${play_button[@]}"
+pressed=$(now_us)
+wait_until 20 "end of the play" play_over "$played"
+took=$((($(now_us) - pressed) / 100000))
+step "the play took $((took / 10)).$((took % 10)) s"
+[ "$took" -le 60 ] || fail "the brisk play took $((took / 10)).$((took % 10)) s"
+sleep 0.5
+shot "$E2E_WORK/window.png"
+type_key Escape
+wait_exit 0 10
+exec 3>&-
+sleep 0.5
+
+step "the recording names the pace and replays exactly"
+[ "$(head -n 1 "$session")" = "quorva recording 3 pace brisk presses as-one" ] ||
+  fail "the recording begins $(head -n 1 "$session")"
+rc=0
+(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/replayed.png" \
+  --notes "$E2E_WORK/notes.txt") >"$E2E_WORK/replay.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "the replay ended with status $rc: $(cat "$E2E_WORK/replay.out")"
+differing=$(differs "$E2E_WORK/window.png" "$E2E_WORK/replayed.png")
+[ "$differing" = 0 ] || fail "the replay's last picture differs in $differing pixels from the window's"
+cmp "$play/jackpot.odf" "$replay/jackpot.odf" || fail "the jackpot files differ"
+# The play's notes, a quarter as long: the last two an eighth of a second
+# apart (the file's times are in hundredths).
+gap=$(tail -n 2 "$E2E_WORK/notes.txt" | awk 'NR == 1 { a = $3 } NR == 2 { printf "%.2f", $3 - a }')
+case $gap in 0.12 | 0.13) ;; *) fail "the replay's last notes are $gap s apart: $(tail -n 2 "$E2E_WORK/notes.txt")" ;; esac
+window=($(window_pitches))
+[ "${#window[@]}" -gt 0 ] || fail "the window sounded nothing after F5"
+replayed=($(cut -d' ' -f2 "$E2E_WORK/notes.txt" | tail -n "${#window[@]}"))
+for i in "${!window[@]}"; do
+  d=$((window[i] - replayed[i]))
+  [ "${d#-}" -le 2 ] || fail "note $((i + 1)) after F5: the window sounded ${window[i]} Hz, the replay ${replayed[i]} Hz"
+done
+step "${#window[@]} notes after F5 alike, the picture and the jackpot file alike"
+
+step "F6 without a recording: the classic pace, kept"
+start_game "$play"
+wait_window
+[ "$(title)" = "Quorva — brisk" ] || fail "the title is $(title)"
+type_key F6
+sleep 0.5
+[ "$(title)" = Quorva ] || fail "after F6 the title is $(title)"
+[ "$(setting pace)" = classic ] || fail "after F6 the file holds: $(cat "$settings")"
+type_key Escape
+wait_exit 0 20
+
+step "--classic: the classic title, and F5 writes nothing"
+printf '[quorva]\npace = brisk\nsound = off\n' >"$settings"
+start_game "$play" --classic
+wait_window
+[ "$(title)" = Quorva ] || fail "with --classic the title is $(title)"
+type_key F5
+sleep 0.5
+[ "$(title)" = "Quorva — sound off" ] || fail "after F5 the title is $(title)"
+[ "$(cat "$settings")" = "$(printf '[quorva]\npace = brisk\nsound = off')" ] || fail "--classic wrote the file"
+type_key Escape
+wait_exit 0 20
