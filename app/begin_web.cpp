@@ -1,10 +1,12 @@
 // The program's first call in the browser: the page has no command line and
-// nothing to record or replay, and F12 is the page's own: it plays.
+// nothing to record or replay, and F12 is the page's own: it plays, with the
+// settings its storage keeps.
 #include "app/begin.h"
 
 #include <string>
 #include <string_view>
 
+#include "app/play_settings.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -26,6 +28,10 @@ void Begin(int, char**) {
   platform::SetReportAdvice(Advise, true);
   platform::UseBackend(platform::PlatformBackend());
   platform::StartBackend();
+  // The settings file is kept in the page's storage beside the jackpot, once
+  // the backend has put the kept files back.
+  UseSettings({platform::PlatformBackend().files, platform::Folder::kSave, std::string(kSettingsFile), nullptr},
+              false, false);
 }
 
 void Started() {}

@@ -535,10 +535,15 @@ void Cursor(bool, bool) { ApplyCursor(); }
 // The window's title, as the player's system writes text. X11 converts it
 // by the C library's locale, which the game otherwise leaves at "C": the
 // player's, for this call alone, and where it holds no UTF-8 the title's
-// dash becomes a hyphen.
+// dash becomes a hyphen. A title of ASCII alone is Latin-1 as it stands.
 void ShowTitle() {
   if (!win.window) return;
 #if defined(__unix__)
+  const bool ascii = std::all_of(win.title.begin(), win.title.end(), [](char c) { return c > 0 && c < 127; });
+  if (ascii) {
+    SDL_SetWindowTitle(win.window, win.title.c_str());
+    return;
+  }
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "");
   std::string text = win.title;

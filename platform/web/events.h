@@ -21,6 +21,7 @@ enum Event {
   kHere = 7,
   kStick = 8,
   kRush = 9,   // the page is hidden or frozen: the action in progress finishes at once
+  kSetting = 10,  // a settings button of the bar: 0 the sound, 1 the pace
 };
 
 }  // namespace platform::web

@@ -195,14 +195,25 @@
 
   // --- the sound ----------------------------------------------------------------
 
-  // The sound is on unless the player switched it off, on any earlier visit.
-  let soundOn = true;
-  try { soundOn = localStorage.getItem(SOUND) !== "off"; } catch (e) { /* on */ }
-  function showSound() {
+  // The game's settings, as the settings file in the page's storage holds
+  // them until the game tells them (settings below): the bar's sound and
+  // pace buttons show them. A player who switched the sound off before the
+  // page kept a settings file finds it off in the file.
+  let soundOn = true, brisk = false;
+  try {
+    const hex = localStorage.getItem(STORE + "settings.ini") || "";
+    const text = (hex.match(/../g) || []).map(h => String.fromCharCode(parseInt(h, 16))).join("");
+    const quorva = (text.split(/^\s*\[/m).find(part => /^quorva\]/.test(part)) || "");
+    soundOn = !/^\s*sound\s*=\s*off\s*$/m.test(quorva) && !(hex === "" && localStorage.getItem(SOUND) === "off");
+    brisk = /^\s*pace\s*=\s*brisk\s*$/m.test(quorva);
+  } catch (e) { /* the defaults */ }
+  function showSettings() {
     $("sound").setAttribute("aria-pressed", String(soundOn));
-    $("sound").title = soundOn ? "Sound on: switch it off" : "Sound off: switch it on";
+    $("sound").title = soundOn ? "Sound on: switch it off (F5)" : "Sound off: switch it on (F5)";
+    $("pace").setAttribute("aria-pressed", String(brisk));
+    $("pace").title = brisk ? "Brisk pace: back to the classic one (F6)" : "Classic pace: brisk (F6)";
   }
-  showSound();
+  showSettings();
 
   // The audio runs only while notes sound: it is suspended a moment after
   // the last one and resumed for the next, as the desktop closes and opens
@@ -229,8 +240,9 @@
   }
   // The notes' times are the game's clock's: with the sound off they pass
   // in silence, none made at all.
-  function sound(frequencies, noteSeconds, sounding) {
-    if (!audio || !soundOn || frequencies.length === 0) return;
+  function sound(frequencies, noteSeconds, sounding, loudness) {
+    if (!audio || frequencies.length === 0) return;
+    volume.gain.value = 0.08 * loudness;  // a square wave is loud
     awake();
     const start = audio.currentTime + 0.005;
     frequencies.forEach((f, i) => {
@@ -251,7 +263,6 @@
     try {
       audio = new AudioContext();
       volume = audio.createGain();
-      volume.gain.value = 0.08;  // a square wave is loud
       volume.connect(audio.destination);
       audio.onstatechange = noteAudio;
       noteAudio();
@@ -270,8 +281,10 @@
       if (m.wake) m.wake();
     };
     m.key = code => push(EV_KEY, code, 0);
+    m.push = push;
     m.onKey = e => {
-      if (e.key === "F11" || e.key === "F12") return;  // the page's own
+      // F11, F12 and Tab (to the bar's buttons) are the page's own.
+      if (e.key === "F11" || e.key === "F12" || e.key === "Tab") return;
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
       e.preventDefault();
       // The arrows move the pointer, one place a key (with Shift a few
@@ -384,6 +397,10 @@
             for (let j = 0; j < bytes.length; ++j) bytes[j] = parseInt(hex.substr(2 * j, 2), 16);
             FS.writeFile(name, bytes);
           }
+          // The sound switched off before there was a settings file.
+          if (store.getItem(SOUND) === "off" && store.getItem(STORE + "settings.ini") === null)
+            FS.writeFile("settings.ini", "[quorva]\nsound = off\n");
+          if (store.getItem(SOUND) === null || m.page.keep("settings.ini") === 0) store.removeItem(SOUND);
           return 0;
         } catch (e) {
           return 1;
@@ -401,6 +418,17 @@
         } catch (e) {
           return e && e.name === "QuotaExceededError" ? 2 : 1;
         }
+      },
+      forget(name) {
+        try { window.localStorage.removeItem(STORE + name); } catch (e) { /* gone with the page */ }
+      },
+      // The game's title and its settings as the bar shows them.
+      settings(title, isBrisk, isSoundOn) {
+        document.title = title;
+        brisk = isBrisk;
+        soundOn = isSoundOn;
+        if (soundOn) openAudio(); else hush();
+        showSettings();
       },
       ended(status) {
         m.alive = false;
@@ -452,7 +480,7 @@
   async function start() {
     if (game || watch.state === "loading") return;
     watch.state = "loading";
-    openAudio();  // in the click itself, as the browser wants
+    if (soundOn) openAudio();  // in the click itself, as the browser wants
     let files, module;
     try {
       [files, module] = await Promise.all([data, wasm]);
@@ -536,12 +564,10 @@
   button("hurry", () => game?.key(KEY_HURRY));
   button("shot", screenshot);
   button("full", fullscreen);
-  button("sound", () => {
-    soundOn = !soundOn;
-    try { localStorage.setItem(SOUND, soundOn ? "on" : "off"); } catch (e) { /* this page only */ }
-    if (!soundOn) hush();
-    showSound();
-  });
+  // The game switches its settings and keeps them; the page shows them
+  // when the game tells it. The press is the gesture the audio needs.
+  button("sound", () => { if (!soundOn) openAudio(); game?.push(EV_SETTING, 0, 0); });
+  button("pace", () => game?.push(EV_SETTING, 1, 0));
 
   // F11 and F12 are the page's, wherever the focus is; the game never sees them.
   addEventListener("keydown", e => {

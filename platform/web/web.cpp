@@ -41,15 +41,22 @@ EM_JS(int, JsTakeEvents, (int* out, int room), {
 EM_ASYNC_JS(void, JsSleep, (double ms, int resting), {
   await Module.page.sleep(ms, resting);
 });
-EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, double sounding), {
+EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, double sounding, double volume), {
   Module.page.sound(Array.from(HEAP32.subarray(frequencies >> 2, (frequencies >> 2) + count)),
-                    noteSeconds, sounding);
+                    noteSeconds, sounding, volume);
+});
+// The game's title, and whether the pace is brisk and the sound on, for the
+// bar's buttons.
+EM_JS(void, JsSettings, (const char* title, int brisk, int sound), {
+  Module.page.settings(UTF8ToString(title), !!brisk, !!sound);
 });
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
 EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
+// The file's bytes out of the page's storage.
+EM_JS(void, JsForget, (const char* name), { Module.page.forget(UTF8ToString(name)); });
 // 0 when the saved files are back in the file system, 1 when storage refuses,
 // 2 when another tab or window of the page holds them.
 EM_JS(int, JsRestore, (), { return Module.page.restore(FS); });
@@ -113,6 +120,9 @@ bool TakeEvents() {
         case web::kPress: core::MoveMouse(e[1], e[2]); core::PressLeft(); break;
         case web::kClose: core::Close(); break;
         case web::kRush: core::Rush(); break;
+        case web::kSetting:
+          core::PressSettingKey(e[1] == 0 ? SettingKey::kSound : SettingKey::kPace);
+          break;
         default: PointerEvent(e[0], e[1], e[2]); break;
       }
     }
@@ -172,11 +182,26 @@ FileError Close(File& file) {
   return error;
 }
 
+// A file of the save folder renamed is kept under its new name, and its old
+// name's bytes leave the page's storage.
+FileError Rename(const char* from, const char* to) {
+  FileError error = Posix().rename(from, to);
+  if (error != FileError::kNone) return error;
+  switch (JsSave(to)) {
+    case 0: error = FileError::kNone; break;
+    case 2: error = FileError::kDiskFull; break;
+    default: error = FileError::kAccessDenied; break;
+  }
+  JsForget(from);
+  return error;
+}
+
 const Files kWebFiles = [] {
   Files files = posix::kPosixClassicLockFiles;
   files.open = OpenFile;
   files.flush = Flush;
   files.close = Close;
+  files.rename = Rename;
   return files;
 }();
 
@@ -198,6 +223,10 @@ void Sound(std::span<const Note> notes) {
   for (const Note& n : notes) frequencies.push_back(n.frequency);
   JsSound(frequencies.data(), static_cast<int>(frequencies.size()), core::NoteSeconds(),
           core::kSoundingFraction, core::Volume() / 100.0);
+}
+
+void Title(const char* title) {
+  JsSettings(title, core::Tempo() > 1 ? 1 : 0, core::SoundOn() ? 1 : 0);
 }
 
 // The program stays suspended for good: the page offers a new game, which
@@ -223,6 +252,7 @@ const Backend kWeb = {
     .end = [](int status) { End(status); },
     .files = &kWebFiles,
     .warp = [](int x, int y) { JsWarp(x, y); },
+    .title = Title,
 };
 
 }  // namespace

@@ -43,9 +43,9 @@ run 0 --replay empty.txt --picture empty.png --notes notes.txt
 rm jackpot.odf
 
 step "replays that cannot start"
-printf 'quorva recording 3\n' >v3.txt
+printf 'quorva recording 4\n' >v3.txt
 run 3 --replay v3.txt --picture v3.png
-grep -qx 'quorva: v3.txt: line 1: a recording of version 3; this game reads versions 1 to 2' err || fail "$(cat err)"
+grep -qx 'quorva: v3.txt: line 1: a recording of version 4; this game reads versions 1 to 3' err || fail "$(cat err)"
 run 1 --replay missing.txt --picture missing.png
 grep -q '^quorva: cannot read missing.txt: ' err || fail "$(cat err)"
 [ ! -e v3.png ] && [ ! -e missing.png ] && [ ! -e jackpot.odf ] || fail "a replay that could not start wrote files"

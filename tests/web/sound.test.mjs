@@ -81,6 +81,8 @@ describe("the page's bar and its rest", () => {
     const b = await measure(profile, seconds);
     await blank.close();
     const { page } = await newPage();
+    await page.evaluate(() => localStorage.clear());  // the sound on: the first test switched it off
+    await page.reload();
     await startGame(page);
     await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
     await page.waitForTimeout(1000);
