@@ -3,11 +3,16 @@
 # the system it builds for; for the Windows program and the browser, its one
 # source file from Debian's source package (scripts/debian-source.sh),
 # compiled with the build's own flags.
-# (A cross build for another Debian architecture finds that one's library.)
+# On Debian its static archive: the reader is one small file, and a program
+# that loads no library more starts as it did (under a small address-space
+# limit too). A cross build for another Debian architecture finds that
+# one's.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
-  pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+  pkg_check_modules(INIH REQUIRED inih)
+  find_library(QUORVA_INIH_ARCHIVE NAMES libinih.a HINTS ${INIH_LIBRARY_DIRS} REQUIRED)
   add_library(quorva_inih INTERFACE)
-  target_link_libraries(quorva_inih INTERFACE PkgConfig::INIH)
+  target_include_directories(quorva_inih SYSTEM INTERFACE ${INIH_INCLUDE_DIRS})
+  target_link_libraries(quorva_inih INTERFACE ${QUORVA_INIH_ARCHIVE})
   return()
 endif()
 

@@ -32,6 +32,7 @@
 #if defined(__unix__)
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -421,6 +422,18 @@ bool Open() {
   // program file is called; SDL takes it from its environment only.
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
+#endif
+#if defined(__unix__)
+  // MendLowMemoryIsOutOfMemory: the display libraries do not all fail when
+  // memory runs out inside them (X11's input method crashes), so a game
+  // without room for them says so before it starts them.
+  constexpr std::size_t kDisplayRoom = std::size_t{4} << 20;
+  void* room = mmap(nullptr, kDisplayRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    std::fprintf(stderr, "Cannot open the game's window: Out of memory\n");
+    return false;
+  }
+  munmap(room, kDisplayRoom);
 #endif
   // The display libraries SDL tries in turn write their own complaints as
   // they fail (one of a shell without a session: "XDG_RUNTIME_DIR is invalid
