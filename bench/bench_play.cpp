@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "game/concoff.h"
 #include "game/layout.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
@@ -51,6 +52,34 @@ void BM_WholePlay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholePlay)->Unit(benchmark::kMicrosecond);
+
+// The game's own time, on the headless backend's virtual clock, of the
+// start, a quick pick and a play at each pace (the argument: 1 the classic
+// one, 4 the brisk one), as counters in seconds; the benchmark's own time is
+// the work of the three.
+void BM_PaceOnTheClock(benchmark::State& state) {
+  Folder folder;
+  const int tempo = static_cast<int>(state.range(0));
+  double start = 0, quick = 0, play = 0;
+  for (auto _ : state) {
+    platform::headless::Reset(36000.0);
+    quorva::ClearGameState();
+    platform::SetTempo(tempo);
+    double t = platform::headless::Now();
+    quorva::StartGame();
+    start = platform::headless::Now() - t;
+    t = platform::headless::Now();
+    quorva::PressQuickPick(1);
+    quick = platform::headless::Now() - t;
+    t = platform::headless::Now();
+    quorva::RunPlay();
+    play = platform::headless::Now() - t;
+  }
+  state.counters["start_s"] = start;
+  state.counters["quick_pick_s"] = quick;
+  state.counters["play_s"] = play;
+}
+BENCHMARK(BM_PaceOnTheClock)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The draw of a play alone: the six balls rolled in (two flood fills a
 // position), drawn, marked, paid and replayed, without the stake, the bank

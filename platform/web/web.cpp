@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,11 +153,15 @@ void Start() {
 // other program can hold one.
 const Files& Posix() { return posix::kPosixClassicLockFiles; }
 std::map<std::intptr_t, std::string> saveFiles;  // open save folder files, by handle
+std::set<std::string> savePaths;                  // every save folder file opened
 
 FileError OpenFile(Folder folder, const char* path, FileAccess access, File& file) {
   if (folder == Folder::kSave && storage != FileError::kNone) return storage;
   const FileError error = Posix().open(folder, path, access, file);
-  if (error == FileError::kNone && folder == Folder::kSave) saveFiles[file.handle] = path;
+  if (error == FileError::kNone && folder == Folder::kSave) {
+    saveFiles[file.handle] = path;
+    savePaths.insert(path);
+  }
   return error;
 }
 
@@ -186,7 +191,8 @@ FileError Close(File& file) {
 // name's bytes leave the page's storage.
 FileError Rename(const char* from, const char* to) {
   FileError error = Posix().rename(from, to);
-  if (error != FileError::kNone) return error;
+  if (error != FileError::kNone || savePaths.erase(from) == 0) return error;
+  savePaths.insert(to);
   switch (JsSave(to)) {
     case 0: error = FileError::kNone; break;
     case 2: error = FileError::kDiskFull; break;

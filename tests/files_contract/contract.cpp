@@ -269,6 +269,26 @@ void Utf8Names(Context& c) {
           "the search once it is removed");
 }
 
+// A rename puts the file in the place of the one of that name, in one step.
+void Rename(Context& c) {
+  const platform::Files& files = c.files();
+  Put(c, "settings.ini", "old");
+  Put(c, "settings.ini.tmp", "new");
+  c.Gives(files.rename(c.Path("settings.ini.tmp").c_str(), c.Path("settings.ini").c_str()), FileError::kNone,
+          "the rename");
+  Opened f(c, "settings.ini", FileAccess::kRead);
+  char back[8] = {};
+  std::size_t got = 0;
+  c.Gives(files.read(f.file(), 0, back, sizeof back, got), FileError::kNone, "read");
+  c.Check(got == 3 && std::memcmp(back, "new", 3) == 0, "the renamed file is not the one in its place");
+  f.Close();
+  File gone;
+  c.Gives(files.open(platform::Folder::kData, c.Path("settings.ini.tmp").c_str(), FileAccess::kRead, gone),
+          FileError::kFileNotFound, "the old name after the rename");
+  c.Gives(files.rename(c.Path("settings.ini.tmp").c_str(), c.Path("settings.ini").c_str()),
+          FileError::kFileNotFound, "a rename of a missing file");
+}
+
 // The folder held for the run: a second hold waits as a lock does and is
 // refused, whatever becomes of the files in it; the hold ends with its file.
 void HoldFolder(Context& c) {
@@ -408,6 +428,7 @@ constexpr Case kCases[] = {
     {"OrdinaryFilesOnly", OrdinaryFilesOnly},
     {"ADanglingLinkIsNoFile", DanglingLink},
     {"Utf8Names", Utf8Names},
+    {"ARenameReplacesTheFile", Rename},
     {"HoldFolder", HoldFolder},
     {"MendReplacedSaveFolderLetsNoSecondGame", HeldFolderReplaced},
     {"AFileIsToldByItsIdentity", Identity},
