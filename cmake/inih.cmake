@@ -7,7 +7,14 @@
 # that loads no library more starts as it did (under a small address-space
 # limit too). A cross build for another Debian architecture finds that
 # one's.
-if(NOT WIN32 AND NOT EMSCRIPTEN)
+option(QUORVA_INIH_SHARED "Link the system's shared INI reader, not its static archive (the Debian package)" OFF)
+if(NOT WIN32 AND NOT EMSCRIPTEN AND QUORVA_INIH_SHARED)
+  # The Debian package links the shared library, as Debian's programs do.
+  pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+  add_library(quorva_inih INTERFACE)
+  target_link_libraries(quorva_inih INTERFACE PkgConfig::INIH)
+  return()
+elseif(NOT WIN32 AND NOT EMSCRIPTEN)
   pkg_check_modules(INIH REQUIRED inih)
   find_library(QUORVA_INIH_ARCHIVE NAMES libinih.a HINTS ${INIH_LIBRARY_DIRS} REQUIRED)
   add_library(quorva_inih INTERFACE)

@@ -35,6 +35,7 @@ if(WIN32)
   add_custom_command(OUTPUT ${zip_dir}/README.txt ${zip_dir}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -DOUT=${zip_dir} -DSOURCE=${PROJECT_SOURCE_DIR}
             -DMINGW_SRC=${mingw_src} -DFREETYPE_SOURCE=${QUORVA_DEPS_DIR}/freetype/source
+            -DINIH_SOURCE=${QUORVA_DEPS_DIR}/libinih/source
             -P ${CMAKE_CURRENT_LIST_DIR}/windows_texts.cmake
     DEPENDS ${texts_inputs} VERBATIM)
   add_custom_target(zip_files ALL

@@ -1,4 +1,4 @@
-# cmake -DOUT=DIR -DSOURCE=DIR -DMINGW_SRC=DIR -DFREETYPE_SOURCE=DIR -P
+# cmake -DOUT=DIR -DSOURCE=DIR -DMINGW_SRC=DIR -DFREETYPE_SOURCE=DIR -DINIH_SOURCE=DIR -P
 # windows_texts.cmake: the zip's README.txt (how to play) and LICENSE.txt (the
 # game's licence and the notices of every library built into quorva.exe,
 # from their Debian source and binary packages), with Windows' line ends.
@@ -29,6 +29,7 @@ notice("SDL2 ${sdl_version} (window, sound, input)" ${MINGW_SRC}/libsdl2/source/
 notice("libpng ${png_version} (pictures)" ${MINGW_SRC}/libpng1.6/source/LICENSE)
 notice("zlib (libz-mingw-w64)" /usr/share/doc/libz-mingw-w64-dev/copyright)
 notice("FreeType (the font reader), under the FreeType License" ${FREETYPE_SOURCE}/docs/FTL.TXT)
+notice("inih (the settings file's reader)" ${INIH_SOURCE}/LICENSE.txt)
 notice("The mingw-w64 runtime" /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 notice("The GCC runtime libraries, under the GCC Runtime Library Exception"
        /usr/share/doc/gcc-mingw-w64-base/copyright)
