@@ -5,7 +5,8 @@
 // before the page kept a settings file stays off.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { useBrowser, ended, newPage, startGame, waitFor } from "./lib.mjs";
+import path from "node:path";
+import { useBrowser, ended, newPage, out, startGame, waitFor } from "./lib.mjs";
 
 useBrowser();
 
@@ -55,6 +56,7 @@ describe("the page's settings", () => {
     assert.equal(await page.title(), "Quorva \u2014 brisk, sound off");
     assert.equal(await storedSettings(page), "[quorva]\npace = brisk\nsound = off\n");
     assert.equal(await page.evaluate(() => localStorage.getItem("quorva:settings.ini.tmp")), null);
+    await page.locator("#bar").screenshot({ path: path.join(out, "bar-brisk-sound-off.png") });
     await page.click("#end");
     await ended(page);
 
