@@ -1,7 +1,6 @@
 // The jackpot file: its load with the run lock, and its save and restore.
 #include "game/jackpot.h"
 
-#include "game/quorva.h"
 #include "platform/platform.h"
 
 namespace quorva {
@@ -58,7 +57,7 @@ Money DecodeMoney(const std::uint8_t (&bytes)[8]) {
   return Money{static_cast<std::int64_t>(value)};
 }
 
-void LoadJackpot() {
+Money LoadJackpot() {
   ReleaseRun();
   // Another game's hold stops this one; a folder that cannot be held (one
   // the game may not list) still has the run lock of its file.
@@ -93,7 +92,7 @@ void LoadJackpot() {
     ReleaseRun();  // a game that does not start holds nothing
     platform::Fatal(platform::FileErrorName(error), kModule);
   }
-  jackpot = DecodeMoney(bytes);
+  return DecodeMoney(bytes);
 }
 
 namespace {
@@ -206,7 +205,7 @@ std::string unsureReport;
 
 }  // namespace
 
-const char* SaveJackpotQuietly() {
+const char* SaveJackpotQuietly(Money jackpot) {
   // Not truncated; nobody else may read or write it meanwhile.
   File file;
   FileError error = platform::OpenFile(Folder::kSave, kJackpotFile, FileAccess::kReadWriteCreate, file);
@@ -242,8 +241,8 @@ const char* SaveJackpotQuietly() {
   return unsureReport.c_str();
 }
 
-void SaveJackpot() {
-  if (const char* error = SaveJackpotQuietly()) platform::Fatal(error, kModule);
+void SaveJackpot(Money jackpot) {
+  if (const char* error = SaveJackpotQuietly(jackpot)) platform::Fatal(error, kModule);
 }
 
 }  // namespace quorva

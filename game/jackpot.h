@@ -14,11 +14,11 @@ namespace quorva {
 // end. From the load to the end of the program the game holds a lock that
 // keeps a second game out of the folder. A save that fails leaves the file
 // exactly as it was.
-void LoadJackpot();
-void SaveJackpot();
+Money LoadJackpot();
+void SaveJackpot(Money jackpot);
 // The save without the error report: nullptr when it stood, else the name of
 // the error.
-const char* SaveJackpotQuietly();
+const char* SaveJackpotQuietly(Money jackpot);
 
 // Money as the file's eight bytes, little-endian two's complement, and back.
 void EncodeMoney(Money amount, std::uint8_t (&bytes)[8]);

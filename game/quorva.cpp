@@ -94,7 +94,7 @@ bool started = false;
 // that ended the game.
 void SaveBeforeReport(std::string_view module) {
   if (!started || module == "jackpot") return;
-  SaveJackpotQuietly();
+  SaveJackpotQuietly(jackpot);
 }
 
 }  // namespace
@@ -104,10 +104,6 @@ void SetCheckpointHook(CheckpointHook hook) { checkpointHook = hook; }
 std::string DollarText(Money amount) {
   std::string text = "$";
   return text += NumberText(amount);
-}
-
-void Fill(const layout::Box& box, int colour) {
-  platform::FillBox(box.x1, box.y1, box.x2, box.y2, colour);
 }
 
 void ClearGameState() {
@@ -125,7 +121,7 @@ void ClearGameState() {
 // --- start-up, main loop, end ------------------------------------------------
 
 void StartGame() {
-  LoadJackpot();
+  jackpot = LoadJackpot();
   platform::OpenScreen();
   bank = Money::Cents(10000);
   for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, kBlack, kBlack, kBlack);
@@ -142,7 +138,7 @@ void StartGame() {
   // Emulate this. QuirkNoStartTexts: the stake is set but no bank or bet text
   // is written; the panels show the start values.
   bet = Money::Cents(50);
-  TellPointerStops();
+  TellPointerStops(cardOn);
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);
@@ -174,11 +170,33 @@ void MainLoop() {
 
 void QuitGame() {
   platform::HideCursor();
-  SaveJackpot();
+  SaveJackpot(jackpot);
   platform::EndProgram(0);
 }
 
 // --- spots --------------------------------------------------------------------
+
+// --- the card controls ---------------------------------------------------------
+
+void ToggleCard(int card) {
+  platform::HideCursor();
+  cardOn[card] = cardOn[card] == -1 ? 0 : -1;
+  TellPointerStops(cardOn);
+  if (cardOn[card] == 0) {
+    for (int slot = 1; slot <= 6; ++slot) {
+      const int n = picks[card][slot];
+      if (n > 0) AnimateSpot(card, n, kBlack);
+    }
+    for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
+  }
+  DrawCardControls(card, cardOn[card]);
+  UpdateBet();
+  platform::ShowCursor();
+}
+
+void PressQuickPick(int card) { PressQuickPickButton(card, cardOn[card] == -1, QuickPick); }
+
+void PressWipeCard(int card) { PressWipeCardButton(card, cardOn[card] == -1, WipeCard); }
 
 void HitTestSpots() {
   for (int card = 1; card <= 4; ++card) {
@@ -356,7 +374,7 @@ void RunPlay() {
     TellCheckpoint(lastDraw);
     // MendSaveAfterPlay: every accepted play is kept at once, so however the
     // session ends it loses at most the play in progress.
-    SaveJackpot();
+    SaveJackpot(jackpot);
   }
   platform::ShowCursor();
   DrawPlayButtonRaised();

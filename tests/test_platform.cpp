@@ -673,14 +673,14 @@ TEST(Seam, TheJackpotFileIsFlushedByEverySaveThatWritesIt) {
   quorva_test::TempFolder folder;
   Recorder::Use();
   quorva::jackpot = quorva::Money::Cents(100001);
-  quorva::SaveJackpot();
+  quorva::SaveJackpot(quorva::jackpot);
   EXPECT_EQ(Recorder::flushed, std::vector<std::string>{"jackpot.odf"});
   // A save that cannot open the file flushes nothing.
   Recorder::Use();
   ASSERT_EQ(::unlink("jackpot.odf"), 0);
   ASSERT_EQ(::mkdir("jackpot.odf", 0700), 0);
   ::testing::internal::CaptureStderr();
-  const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(); });
+  const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(quorva::jackpot); });
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(Recorder::flushed, std::vector<std::string>{});
