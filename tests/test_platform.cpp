@@ -318,7 +318,9 @@ TEST_F(Platform, FramesKeepTheirBeatAndALateFrameStartsItAgain) {
   }
   EXPECT_NEAR(Now(), 100.0 + 120 * kFrame + 0.004, 1e-9);
 
-  for (const double jump : {0.25, -10.0}) {
+  // Far late, far back, and just over a frame late or back: each starts
+  // the beat again at once.
+  for (const double jump : {0.25, -10.0, 2.5 * kFrame, -2.5 * kFrame}) {
     for (int late = 1; late <= 8; ++late) {
       SCOPED_TRACE("the clock moved by " + std::to_string(jump) + " s before frame " +
                    std::to_string(late));
