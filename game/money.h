@@ -11,7 +11,6 @@ namespace quorva {
 struct Money {
   std::int64_t units = 0;
 
-  static constexpr Money FromUnits(std::int64_t u) { return Money{u}; }
   // Whole amounts and hundredths, e.g. Cents(50) is 0.50.
   static constexpr Money Cents(std::int64_t c) { return Money{c * 100}; }
 

@@ -303,7 +303,6 @@ FileError CloseFile(File& file);
 // Holds the folder for this program until the file `held` is closed; another
 // program's hold is waited for as a lock is.
 FileError HoldFolder(Folder folder, File& held);
-FileError RemoveFile(Folder folder, std::string_view name);
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
 FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity);
 FileError IdentifyFolder(Folder folder, FileIdentity& identity);
