@@ -4,6 +4,7 @@
 #include "app/begin.h"
 #include "game/quorva.h"
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // MendLowMemoryIsOutOfMemory: memory that runs out anywhere is the
     // game's own report, never an abort.
-    platform::Fatal("Out of memory", "quorva");
+    platform::Fatal(platform::kOutOfMemory, quorva::kProgramModule);
   }
 #endif
 }

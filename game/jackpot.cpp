@@ -2,6 +2,7 @@
 #include "game/jackpot.h"
 
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace quorva {
 
@@ -13,7 +14,7 @@ using platform::FileError;
 using platform::Folder;
 using platform::LockMode;
 
-constexpr const char* kModule = "jackpot";
+constexpr const char* kModule = kJackpotModule;
 
 // MendOneGamePerFolder: a game holds a write lock on this one byte, far past
 // any data, for its whole run, so a second game in the same folder stops at

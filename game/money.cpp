@@ -2,26 +2,27 @@
 #include "game/money.h"
 
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace quorva {
 
 namespace {
 
-constexpr const char* kMoneyModule = "quorva";
+constexpr const char* kMoneyModule = kProgramModule;
 
 }  // namespace
 
 // Emulate this. QuirkMoneyOverflow: a result out of range stops the game.
 Money operator+(Money a, Money b) {
   std::int64_t sum;
-  if (__builtin_add_overflow(a.units, b.units, &sum)) platform::Fatal("Overflow", kMoneyModule);
+  if (__builtin_add_overflow(a.units, b.units, &sum)) platform::Fatal(kOverflow, kMoneyModule);
   return Money{sum};
 }
 
 Money operator-(Money a, Money b) {
   std::int64_t difference;
   if (__builtin_sub_overflow(a.units, b.units, &difference))
-    platform::Fatal("Overflow", kMoneyModule);
+    platform::Fatal(kOverflow, kMoneyModule);
   return Money{difference};
 }
 

@@ -7,6 +7,7 @@
 #include "game/stops.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
+#include "present/report_names.h"
 #include "present/ternscrn.h"
 
 namespace quorva {
@@ -93,7 +94,7 @@ bool started = false;
 // failing here leaves the file as it was, and the report shown stays the one
 // that ended the game.
 void SaveBeforeReport(std::string_view module) {
-  if (!started || module == "jackpot") return;
+  if (!started || module == kJackpotModule) return;
   SaveJackpotQuietly(jackpot);
 }
 

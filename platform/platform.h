@@ -273,6 +273,8 @@ enum class FileError {
 };
 // The error report's name of a failure ("" for kNone).
 const char* FileErrorName(FileError error);
+// The report's error when memory runs out.
+inline constexpr const char* kOutOfMemory = "Out of memory";
 
 enum class FileAccess { kRead, kReadWrite, kReadWriteCreate };
 enum class LockMode { kShared, kExclusive, kUnlock };
