@@ -17,11 +17,11 @@
 
 #include "app/options.h"
 #include "app/places.h"
-#include "app/png.h"
 #include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
 #include "present/file_names.h"
+#include "present/png.h"
 #include "present/report_names.h"
 #include "recording/session.h"
 
@@ -37,7 +37,7 @@ std::string refusal;
 
 // F12: the picture as the next quorva-NNNN.png of the pictures' folder.
 void SaveScreenshot(const std::uint8_t* pixels) {
-  const std::string name = png::SaveScreenshot(pixels, places.pictures);
+  const std::string name = present::png::SaveScreenshot(pixels, places.pictures);
   if (name.empty())
     std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
   else
