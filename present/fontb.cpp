@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "present/glyphs.h"
 
 #ifndef QUORVA_FREETYPE_SHARED
 // FreeType's Windows FNT driver, as its own list of modules names it.

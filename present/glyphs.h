@@ -8,9 +8,18 @@
 #include <memory>
 #include <vector>
 
-#include "present/fontb.h"
-
 namespace present::fontb {
+
+// One glyph as drawn: `rows` rows (the font's pixel height) of `pitch` bytes,
+// most significant bit leftmost; the pen then moves `advance` pixels right.
+// `bits` stays valid until the next glyph is taken from the same list.
+struct Glyph {
+  int advance = 0;
+  int columns = 0;
+  int rows = 0;
+  int pitch = 0;
+  const std::uint8_t* bits = nullptr;
+};
 
 class GlyphStore {
  public:
