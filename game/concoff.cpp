@@ -1,4 +1,5 @@
-// The card controls: On/Off, Quick Pick and Wipe Card for each card.
+// The card controls' look: the On/Off, Quick Pick and Wipe Card buttons of
+// each card drawn, and a press of Quick Pick or Wipe Card shown.
 #include "game/concoff.h"
 
 #include "game/board.h"

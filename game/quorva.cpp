@@ -1,5 +1,5 @@
-// The game table: start-up, main loop and end, the spots, the stake, the
-// quick pick and wipe, the play with its draw, and the payout.
+// The game table: start-up, main loop and end, the card buttons, the spots,
+// the stake, the quick pick and wipe, the play with its draw, and the payout.
 #include "game/quorva.h"
 
 #include "game/concoff.h"
@@ -175,8 +175,6 @@ void QuitGame() {
   platform::EndProgram(0);
 }
 
-// --- spots --------------------------------------------------------------------
-
 // --- the card controls ---------------------------------------------------------
 
 void ToggleCard(int card) {
@@ -198,6 +196,8 @@ void ToggleCard(int card) {
 void PressQuickPick(int card) { PressQuickPickButton(card, cardOn[card] == -1, QuickPick); }
 
 void PressWipeCard(int card) { PressWipeCardButton(card, cardOn[card] == -1, WipeCard); }
+
+// --- spots --------------------------------------------------------------------
 
 void HitTestSpots() {
   for (int card = 1; card <= 4; ++card) {
