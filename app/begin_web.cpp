@@ -8,6 +8,7 @@
 
 #include "app/play_settings.h"
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace app {
 
@@ -17,7 +18,7 @@ namespace {
 // only the one whose game holds it may use it: the others are refused as a
 // second game is refused on the desktop. The report says where the game is.
 std::string Advise(std::string_view error, std::string_view module) {
-  if (module == "jackpot" && error == "Permission denied")
+  if (module == quorva::kJackpotModule && error == platform::FileErrorName(platform::FileError::kLocked))
     return "The game is open in another tab or window: end it there, then reload.";
   return {};
 }

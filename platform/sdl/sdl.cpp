@@ -395,7 +395,7 @@ void SetIcon() {
 }
 
 void Start() {
-  if (!WatchSignals()) Fatal("Out of memory", "quorva");
+  if (!WatchSignals()) Fatal(kOutOfMemory, "quorva");
 }
 
 void Wake();
@@ -430,7 +430,7 @@ bool Open() {
   constexpr std::size_t kDisplayRoom = std::size_t{4} << 20;
   void* room = mmap(nullptr, kDisplayRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (room == MAP_FAILED) {
-    std::fprintf(stderr, "Cannot open the game's window: Out of memory\n");
+    std::fprintf(stderr, "Cannot open the game's window: %s\n", kOutOfMemory);
     return false;
   }
   munmap(room, kDisplayRoom);
