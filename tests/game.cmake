@@ -7,7 +7,7 @@ quorva_test(test_cards ${CMAKE_CURRENT_SOURCE_DIR}/test_cards.cpp)
 quorva_test(test_play ${CMAKE_CURRENT_SOURCE_DIR}/test_play.cpp)
 # The player's settings file, and the brisk pace and every press counted.
 quorva_test(test_settings ${CMAKE_CURRENT_SOURCE_DIR}/test_settings.cpp)
-target_link_libraries(test_settings PRIVATE quorva_settings)
+target_link_libraries(test_settings PRIVATE quorva_settings quorva_platform_internals)
 quorva_test(test_pointer ${CMAKE_CURRENT_SOURCE_DIR}/test_pointer.cpp)
 target_link_libraries(test_pointer PRIVATE quorva_platform_internals)
 if(TARGET quorva)

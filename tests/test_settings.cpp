@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/play_settings.h"
+#include "platform/core.h"
 #include "app/settings.h"
 #include "game_fixture.h"
 
@@ -236,6 +237,34 @@ TEST_F(Paces, ClassicIsTodaysGameWhateverTheFileSays) {
   EXPECT_EQ(classic.seconds, today.seconds);
   EXPECT_EQ(Differences(classic.picture, today.picture, 0, 0, 639, 479), 0);
   ExpectGolden("play");
+}
+
+// The sound key and the pace key: each changes the game at once and writes
+// its one key into the file, the rest of the file as it stands; while a
+// session is recorded the pace key changes nothing; with --classic nothing
+// is written.
+TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
+  const fs::path path = folder_.path() / "settings.ini";
+  StartWith("[quorva]\nkeep = 7\nvolume = 30\n");
+  platform::core::PressSettingKey(platform::SettingKey::kPace);
+  EXPECT_TRUE(app::SettingsInUse().brisk);
+  EXPECT_EQ(platform::core::Tempo(), app::kBriskTempo);
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 7\nvolume = 30\npace = brisk\n");
+  WriteText(path, "[quorva]\nkeep = 8\npace = brisk\n");  // changed meanwhile by another
+  platform::core::PressSettingKey(platform::SettingKey::kSound);
+  EXPECT_FALSE(platform::core::SoundOn());
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
+  EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, true);
+  platform::core::PressSettingKey(platform::SettingKey::kPace);
+  EXPECT_TRUE(app::SettingsInUse().brisk) << "the pace of a session being recorded";
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
+
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, true, false);
+  platform::core::PressSettingKey(platform::SettingKey::kPace);
+  EXPECT_TRUE(app::SettingsInUse().brisk) << "--classic, then the key";
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
 }
 
 TEST_F(Paces, SoundOffPlaysNoNoteAndKeepsTheTime) {
