@@ -8,14 +8,15 @@
 // QUORVA_SNAP and QUORVA_PNGCMP (tools of the ordinary build), QUORVA_DATA
 // (the data files), QUORVA_NODE_MODULES (where playwright-core is installed),
 // QUORVA_CHROMIUM (optional: the browser, else chromium on PATH), QUORVA_OUT
-// (where the pictures are left to look at).
+// (where the pictures are left to look at); QUORVA_WEB_CASE and
+// QUORVA_WEB_CASES (optional: one test of the file alone, below).
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import { after, before } from "node:test";
+import { after, before, test as nodeTest } from "node:test";
 
 import { chromiumArgs, findChromium, serve } from "./chromium.mjs";
 
@@ -83,6 +84,23 @@ export function differs(expected, actual) {
     return Number(String(e.stdout).trim());
   }
 }
+
+// The files' tests are defined with this `test`. A file whose tests take
+// long runs as one CTest test for each of its own, side by side
+// (tests/web/CMakeLists.txt): QUORVA_WEB_CASE=k defines the file's k-th test
+// alone (from 1, in the order the file defines them), and QUORVA_WEB_CASES
+// says how many the file defines, so that a test added to the file and not
+// counted there fails every case instead of never running.
+let defined = 0;
+export function test(name, fn) {
+  defined += 1;
+  if (env.QUORVA_WEB_CASE && Number(env.QUORVA_WEB_CASE) !== defined) return;
+  nodeTest(name, fn);
+}
+after(() => {
+  if (env.QUORVA_WEB_CASES)
+    assert.equal(defined, Number(env.QUORVA_WEB_CASES), "the tests this file defines, against the list of its cases");
+});
 
 export let server, browser, base, profile, launchArgs;
 
