@@ -11,7 +11,7 @@ add_test(NAME ${QUORVA_TEST_PREFIX}panels_make
   COMMAND mkpanels ${CMAKE_SOURCE_DIR}/data ${panels_out})
 set_tests_properties(${QUORVA_TEST_PREFIX}panels_make PROPERTIES
   FIXTURES_SETUP ${QUORVA_TEST_PREFIX}panels_reproduced LABELS data)
-foreach(name tern.scr ternone.scr terntwo.scr)
+foreach(name ${QUORVA_PANEL_FILE_NAMES})
   add_test(NAME ${QUORVA_TEST_PREFIX}panels_reproducible_${name}
     COMMAND ${CMAKE_COMMAND} -E compare_files ${panels_out}/${name} ${CMAKE_SOURCE_DIR}/data/${name})
   set_tests_properties(${QUORVA_TEST_PREFIX}panels_reproducible_${name} PROPERTIES

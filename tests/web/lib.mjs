@@ -47,7 +47,16 @@ export function pressPoint(name) {
 }
 export const CARD1_QUICK = pressPoint("card1_quick");
 export const PLAY_BUTTON = pressPoint("play_button");
-export const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
+// The data files, the font file then the panels, from the header where their
+// names are written once.
+export const DATA_FILES = (() => {
+  const header = fs.readFileSync(new URL("../../present/file_names.h", import.meta.url), "utf8");
+  const font = header.match(/kFontFile = "([^"]+)"/);
+  const panels = header.match(/kPanelFiles\[3\] = \{([^}]*)\}/);
+  const names = [font?.[1], ...[...(panels?.[1] ?? "").matchAll(/"([^"]+)"/g)].map(m => m[1])];
+  assert.ok(names.length === 4 && names.every(Boolean), "no font file and three panels in present/file_names.h");
+  return names;
+})();
 
 export const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
 // The pictures are left in QUORVA_OUT to look at; without it they go with
