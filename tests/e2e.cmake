@@ -76,9 +76,9 @@ if(QUORVA_SDL)
   quorva_e2e(MendSaveFolderThePlayersAlone none 60 save_folder)
   # The sanitizers' runtime reserves far more address space than any limit
   # here lets through: the sanitizer build has no such case.
-  # quorva_crash_where, preloaded, names the object in which a run that
-  # ends by a fault faulted.
   if(NOT QUORVA_SANITIZE)
+    # quorva_crash_where, preloaded, names the object in which a run that
+    # ends by a fault faulted.
     add_library(quorva_crash_where SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/crash_where.c)
     target_link_libraries(quorva_crash_where PRIVATE quorva_warnings ${CMAKE_DL_LIBS})
     quorva_e2e(MendLowMemoryIsOutOfMemory 800x600 60 low_memory)
