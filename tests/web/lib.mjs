@@ -106,9 +106,13 @@ export function test(name, fn) {
   if (env.QUORVA_WEB_CASE && Number(env.QUORVA_WEB_CASE) !== defined) return;
   nodeTest(name, fn);
 }
-after(() => {
-  if (env.QUORVA_WEB_CASES)
-    assert.equal(defined, Number(env.QUORVA_WEB_CASES), "the tests this file defines, against the list of its cases");
+// Checked as the file's process ends, once every hook has run (a failing
+// hook would keep the later ones, which close the browser, from running).
+process.on("exit", () => {
+  if (env.QUORVA_WEB_CASES && defined !== Number(env.QUORVA_WEB_CASES)) {
+    console.error(`this file defines ${defined} tests, and the list of its cases says ${env.QUORVA_WEB_CASES}`);
+    process.exitCode = 1;
+  }
 });
 
 export let server, browser, base, profile, launchArgs;
