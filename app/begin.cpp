@@ -126,7 +126,9 @@ void Begin(int argc, char** argv) {
   const bool writable =
       options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
   if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
-    if (const std::string over = OutputOverOwnFile(options, OwnFiles()); !over.empty()) {
+    std::string over = OutputOverOwnFile(options, OwnFiles());
+    if (over.empty()) over = OutputNotOrdinary(options);
+    if (!over.empty()) {
       std::fprintf(stderr, "quorva: %s\n", over.c_str());
       std::exit(2);
     }

@@ -211,7 +211,7 @@ void CloseRecording() {
 std::FILE* notesFile = nullptr;
 std::string notesError;  // why the notes cannot be written, empty while they can
 
-std::string NotesPart() { return outputs.notes + ".part"; }
+std::string NotesPart() { return TemporaryName(outputs.notes); }
 
 void WriteNote(const platform::headless::SoundedNote& n) {
   if (!notesFile) return;
@@ -219,13 +219,15 @@ void WriteNote(const platform::headless::SoundedNote& n) {
     notesError = std::strerror(errno);
 }
 
-void OpenNotes() {
+// MendOutputsOnlyOrdinaryFiles: false, with why, when the notes' file
+// cannot be made, as the outputs' check at the start refuses it.
+bool OpenNotes() {
   if (notesFile) std::fclose(notesFile);
   notesFile = nullptr;
   notesError.clear();
-  if (outputs.notes.empty()) return;
-  notesFile = std::fopen(NotesPart().c_str(), png::kWriteMode);
-  if (!notesFile) notesError = std::strerror(errno);
+  if (outputs.notes.empty()) return true;
+  notesFile = OpenOutput(NotesPart(), notesError);
+  return notesFile != nullptr;
 }
 
 // Closes the notes' file; keeps it under its name (keep) or removes it.
@@ -259,9 +261,18 @@ void End(int status) {
     }
   } else {
     if (!FlushSaves()) status = 1;
-    if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), std::strerror(errno));
-      status = 1;
+    if (!outputs.picture.empty()) {
+      std::string why;
+      std::FILE* picture = OpenOutput(outputs.picture, why);
+      if (picture) {
+        const bool written = png::Write(picture, platform::Pixels());
+        if (why.empty() && !written) why = std::strerror(errno);
+        if (std::fclose(picture) != 0 && why.empty()) why = std::strerror(errno);
+      }
+      if (!why.empty()) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), why.c_str());
+        status = 1;
+      }
     }
     if (!CloseNotes(true)) {
       std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), notesError.c_str());
@@ -309,7 +320,11 @@ int Start(const Options& options, bool exit, std::string& why) {
   platform::headless::Reset(0.0);
   // Nothing of a replay reads the logs; its notes go out as they sound.
   platform::headless::KeepLogs(false);
-  OpenNotes();
+  if (!OpenNotes()) {
+    why = "cannot write " + NotesPart() + ": " + notesError;
+    CloseRecording();
+    return 1;
+  }
   if (notesFile) platform::headless::OnNote(WriteNote);
   backend = platform::headless::TheBackend();
   files = *backend.files;

@@ -73,6 +73,7 @@ if(QUORVA_SDL)
   quorva_e2e(no_display none 60)
   quorva_e2e(options none 60)
   quorva_e2e(MendOutputsNeverOverOwnFiles none 60 own_files)
+  quorva_e2e(MendOutputsOnlyOrdinaryFiles none 90 outputs)
   quorva_e2e(MendSaveFolderThePlayersAlone none 60 save_folder)
   # The sanitizers' runtime reserves far more address space than any limit
   # here lets through: the sanitizer build has no such case.
