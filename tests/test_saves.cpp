@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -515,7 +517,27 @@ class ReplayPutBack : public SaveTest {
         line.replace(at, line.find(' ', at) - at, line.compare(at, 2, "1 ") == 0 ? "2" : "1");
       }
     ASSERT_EQ(checks, 3);
+    fs::copy_file(run_ / "session.txt", run_ / "whole.txt");
     WriteBytes(run_ / "session.txt", Bytes(text.begin(), text.end()));
+  }
+
+  // The replay of the recording `name` in a folder of its own, `at` (made
+  // afresh from the fixture's folder), under the faults.
+  SaveRun ReplayIn(const fs::path& at, const std::string& name, const std::string& faults) {
+    fs::remove_all(at);
+    fs::create_directories(at);
+    CopyDataFiles(at);
+    fs::copy_file(run_ / name, at / name);
+    WriteBytes(at / quorva::kJackpotFile, kFiles[1].bytes);
+    SaveRun r;
+    Program run({"replay", name}, faults, {at, at / "calls"});
+    r.status = run.Wait();
+    r.report = run.Errors();
+    r.after = ReadBytes(at / quorva::kJackpotFile);
+    std::ifstream in(at / "calls");
+    for (std::string line; std::getline(in, line);) r.calls.push_back(line);
+    fs::remove_all(at);
+    return r;
   }
 
   SaveRun Replay(const std::string& faults) {
@@ -585,6 +607,58 @@ TEST_F(ReplayPutBack, MendReplayPutBackSaysWhatTheFileHoldsEachFailure) {
     const SaveRun r = Replay(*it);
     EXPECT_EQ(r.after == kFiles[1].bytes, n.old) << *it << Hex(r.after);
   }
+}
+
+// Every call a replay makes on the jackpot file failing once, in each way
+// it can (a check of the file also with a full disk or quota, as a write),
+// for a replay that parts from its recording after the first play's save
+// and one that parts from it at its end, after both plays' saves (the
+// recording of quorva_jackpot ends a turn before the game's main loop
+// would): each leaves the file as it found it, also a replay stopped by a
+// failed save, or says it could not and what the file holds, which is what
+// it holds.
+TEST_F(ReplayPutBack, MendReplayPutBackTellsTheTruthUnderEveryFault) {
+  const auto ways = [](const std::string& call) {
+    std::vector<std::string> all = FailuresOf(call);
+    if (call == "fstat" || call == "pwrite") all.insert(all.end(), {"ENOSPC", "EDQUOT"});
+    return all;
+  };
+  struct Run {
+    std::string recording, faults;
+    SaveRun result;
+  };
+  std::vector<Run> runs;
+  for (const std::string recording : {"whole.txt", "session.txt"}) {
+    const SaveRun clean = ReplayIn(folder_.path() / "clean", recording, "");
+    ASSERT_EQ(clean.status, 3) << clean.report;
+    ASSERT_EQ(clean.after, kFiles[1].bytes);
+    for (const std::string& call : clean.calls)
+      for (const std::string& how : ways(call.substr(0, call.find(':'))))
+        runs.push_back({recording, call + "=" + how, {}});
+  }
+  OnThreads(runs.size(), [&](std::size_t i) {
+    runs[i].result = ReplayIn(folder_.path() / ("run" + std::to_string(i)), runs[i].recording, runs[i].faults);
+  });
+  const std::string cannot = "jackpot.odf could not be put back as the replay found it: ";
+  std::set<int> statuses;
+  for (const Run& run : runs) {
+    const SaveRun& r = run.result;
+    const std::string what = run.recording + ", " + run.faults + ": status " + std::to_string(r.status) + ", file" +
+                             Hex(r.after) + ", " + r.report;
+    statuses.insert(r.status);
+    const bool silent = r.report.find("could not be put back") == std::string::npos;
+    if (r.status == 1 || r.status == 3) {
+      EXPECT_EQ(r.after, kFiles[1].bytes) << what;
+      EXPECT_TRUE(silent) << what;
+    } else {
+      EXPECT_EQ(r.status, 4) << what;
+      EXPECT_NE(r.report.find(cannot), std::string::npos) << what;
+      const std::string holds = "it holds " + std::to_string(r.after.size()) + " bytes:" + Hex(r.after) + "\n";
+      EXPECT_NE(r.report.find(holds), std::string::npos) << what;
+    }
+  }
+  // The table met saves that failed and put-backs that failed.
+  EXPECT_TRUE(statuses.contains(1) && statuses.contains(4));
 }
 
 // MendEintrRetried: a signal's interruption of any one call of the load or
