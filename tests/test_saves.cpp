@@ -362,7 +362,8 @@ std::vector<std::string> FailuresOf(const std::string& call) {
 
 // The old file byte for byte with a plain report, or the new jackpot (the
 // old bytes after the eighth kept) with no report or one that says the save
-// may have been kept. Anything else is said in words.
+// may have been kept, or neither with a report that says the file is left
+// damaged. Anything else is said in words.
 std::string Judged(const SaveRun& r, const Bytes& old) {
   Bytes fresh = kNewBytes;
   if (old.size() > 8) fresh.insert(fresh.end(), old.begin() + 8, old.end());
@@ -374,6 +375,8 @@ std::string Judged(const SaveRun& r, const Bytes& old) {
   if (r.after == old && r.status == 1 && endsWith(module) && !endsWith(unsure)) return "";
   if (r.after == fresh && r.status == 0 && r.report.empty()) return "";
   if (r.after == fresh && r.status == 1 && endsWith(unsure)) return "";
+  if (r.after != old && r.after != fresh && r.status == 1 && endsWith(" (the jackpot file is left damaged)" + module))
+    return "";
   std::string bytes;
   for (std::uint8_t b : r.after) bytes += " " + std::to_string(b);
   return "status " + std::to_string(r.status) + ", report \"" + r.report + "\", file" + bytes;
@@ -451,6 +454,31 @@ TEST_F(SaveTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotB
       const std::string what = std::string(c.faults) + ", " + std::to_string(old.size()) + " bytes";
       EXPECT_EQ(Judged(r, old), "") << what;
       EXPECT_EQ(r.after != old, old.size() == 4 ? c.newKept4 : c.newKept20) << what;
+    }
+  }
+}
+
+// A write that gets part of the new bytes in and then every write failing
+// (also after a failed flush): the file holds neither value whole and the
+// report says it is left damaged, never that the save may have been kept;
+// where no byte got in, it is the old file with a plain report.
+TEST_F(SaveTest, MendNeitherValueSaysSoAShortWriteThenEveryWriteFailing) {
+  const struct {
+    const char* faults;
+    const char* words;  // what the report ends in before " in module jackpot"
+  } cases[] = {
+      {"pwrite:1=short,pwrite:2+=EIO", "Device I/O error (the jackpot file is left damaged)"},
+      {"pwrite:1=short,pwrite:2+=ENOSPC", "Disk full (the jackpot file is left damaged)"},
+      {"pwrite:1=short,pwrite:2+=zero", "Disk full (the jackpot file is left damaged)"},
+      {"fsync:1=EIO,pwrite:2=short,pwrite:3+=EIO", "Device I/O error (the jackpot file is left damaged)"},
+      {"pwrite:1+=EIO", "Device I/O error"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& file : kFiles) {
+      const SaveRun r = SaveWith(folder_.path() / "run", file.bytes, c.faults, false);
+      const std::string what = std::string(c.faults) + ", " + file.what + ": " + r.report;
+      EXPECT_EQ(Judged(r, file.bytes), "") << what;
+      EXPECT_EQ(r.report, std::string(c.words) + " in module jackpot") << what;
     }
   }
 }
