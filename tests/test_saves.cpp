@@ -947,4 +947,39 @@ TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
   }
 }
 
+// A link put in the place of the jackpot file while the game runs is
+// refused by the next save, as the start refuses one, and never followed:
+// the file it leads to stays as it was, and a file to nowhere is not made.
+// A link the game started with is its jackpot file, and saved through.
+TEST_F(SaveTest, MendSaveRefusesALinkThatAppearedDuringTheGame) {
+  const struct {
+    const char* what;
+    bool linkedAtStart;
+    const char* leadsTo;
+    const char* report;  // empty: the save stands
+  } cases[] = {
+      {"a link to a file of the player's", false, "other.odf", "Path/File access error in module jackpot"},
+      {"a link to nowhere", false, "nowhere.odf", "Path/File access error in module jackpot"},
+      {"the link the game started with", true, "other.odf", ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    fs::remove("nowhere.odf");
+    WriteBytes("other.odf", kFiles[1].bytes);
+    if (c.linkedAtStart)
+      fs::create_symlink("other.odf", quorva::kJackpotFile);
+    else
+      WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    Program game({"hold", "111"});
+    ASSERT_EQ(game.ReadLine(), "ready") << c.what;
+    fs::remove(quorva::kJackpotFile);
+    fs::create_symlink(c.leadsTo, quorva::kJackpotFile);
+    EXPECT_EQ(game.Wait(), *c.report ? 1 : 0) << c.what;
+    EXPECT_EQ(game.Report(), c.report) << c.what;
+    const Bytes saved{111, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ReadBytes("other.odf"), *c.report ? kFiles[1].bytes : saved) << c.what;
+    EXPECT_FALSE(fs::exists("nowhere.odf")) << c.what;
+  }
+}
+
 }  // namespace
