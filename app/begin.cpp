@@ -141,6 +141,12 @@ void Begin(int argc, char** argv) {
                  Advice(places, "Path/File access error", "jackpot").c_str());
     std::exit(1);
   }
+  // A replay too, with the game's report, before a play it could not keep.
+  if (!writable && options.mode == Options::Mode::kReplay) {
+    const char* const error = platform::FileErrorName(platform::FileError::kAccessDenied);
+    std::fprintf(stderr, "%s in module jackpot\n%s\n", error, Advice(places, error, "jackpot").c_str());
+    std::exit(1);
+  }
   if (!writable && options.mode != Options::Mode::kReplay) {
     platform::UseBackend(platform::PlatformBackend());
     platform::StartBackend();
