@@ -64,6 +64,7 @@ if(QUORVA_SDL)
   quorva_e2e(MendHangupClosesTheGame 800x600 60 close_signal HUP)
   quorva_e2e(missing_panels 800x600 60)
   quorva_e2e(scale_two 1280x1024 60)
+  quorva_e2e(MendWindowFrameFitsOnX11 1280x1024 60 openbox_fit)
   quorva_e2e(play 800x600 150)
   # The same round on a screen of 16 bits a pixel.
   quorva_e2e(play_16bit 800x600x16 150 play)
