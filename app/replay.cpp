@@ -12,8 +12,8 @@
 #include <set>
 
 #include "app/places.h"
-#include "app/png.h"
 #include "platform/headless/headless.h"
+#include "present/png.h"
 #include "recording/session.h"
 
 namespace app::replay {
@@ -330,7 +330,7 @@ void End(int status) {
       std::string why;
       std::FILE* picture = OpenOutput(outputs.picture, why);
       if (picture) {
-        const bool written = png::Write(picture, platform::Pixels());
+        const bool written = present::png::Write(picture, platform::Pixels());
         if (why.empty() && !written) why = std::strerror(errno);
         if (std::fclose(picture) != 0 && why.empty()) why = std::strerror(errno);
       }
