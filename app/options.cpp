@@ -1,9 +1,9 @@
 // The game's command line.
 #include "app/options.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifndef _WIN32
 #include <unistd.h>
 #endif
 
