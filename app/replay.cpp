@@ -323,7 +323,9 @@ void End(int status) {
       back = false;
     }
     if (failedSave && back)
-      std::fprintf(stderr, "quorva: the replay stopped at a failure of the jackpot file; the save folder is put back as the replay found it\n");
+      std::fputs("quorva: the replay stopped at a failure of the jackpot file; the save folder is put back as "
+                 "the replay found it\n",
+                 stderr);
   } else {
     if (!FlushSaves()) status = 1;
     if (!outputs.picture.empty()) {
