@@ -32,7 +32,6 @@
 #if defined(__unix__)
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -48,6 +47,8 @@ constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close th
 // title bar's height.
 constexpr int kAssumedFrameWidth = 0;
 constexpr int kAssumedFrameHeight = 32;
+// How long a shown window waits for the window manager to tell its frame.
+constexpr double kFrameWait = 0.5;
 
 struct WindowState {
   SDL_Window* window = nullptr;
@@ -90,6 +91,16 @@ int FittingScale() {
     frameH = top + bottom;
   }
   return core::StartScale(usable.w, usable.h, frameW, frameH);
+}
+
+// Whether the window's frame may still be told: on X11, by the window
+// manager, once the window is shown (a display without one frames nothing,
+// and then only the wait below tells).
+bool FrameUnknown() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
+    return false;
+  return std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
 }
 
 // Sizes the window's client area to the picture at the fitting scale, when
@@ -423,18 +434,6 @@ bool Open() {
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
 #endif
-#if defined(__unix__)
-  // MendLowMemoryIsOutOfMemory: the display libraries do not all fail when
-  // memory runs out inside them (X11's input method crashes), so a game
-  // without room for them says so before it starts them.
-  constexpr std::size_t kDisplayRoom = std::size_t{4} << 20;
-  void* room = mmap(nullptr, kDisplayRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) {
-    std::fprintf(stderr, "Cannot open the game's window: %s\n", kOutOfMemory);
-    return false;
-  }
-  munmap(room, kDisplayRoom);
-#endif
   // The display libraries SDL tries in turn write their own complaints as
   // they fail (one of a shell without a session: "XDG_RUNTIME_DIR is invalid
   // or not set"); what the player reads is the game's one line below.
@@ -470,6 +469,18 @@ bool Open() {
   SDL_ShowWindow(win.window);
   // A frame learnt only now, larger than the one assumed, takes a smaller
   // scale.
+  // MendWindowFrameFitsOnX11: X11 learns the frame from the window manager
+  // a moment after the window is shown (openbox: 1 pixel each side, a title
+  // of 20 and a bottom of 5, so the window at scale 2 on a 1280 x 1024
+  // screen was pushed off its right edge); so it is waited for, briefly,
+  // at most half a second (as long as a window without a frame waits).
+  if (FrameUnknown()) {
+    const double until = Clock() + kFrameWait;
+    while (FrameUnknown() && Clock() < until) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  }
   int shownWidth = 0, shownHeight = 0;
   SDL_GetWindowSize(win.window, &shownWidth, &shownHeight);
   if (shownWidth > kScreenWidth * FittingScale()) SizeToFit();
