@@ -9,7 +9,8 @@
   // The data files and the input events' numbers, written in by the build
   // (page.cmake) from the game's and the backend's headers.
   const DATA = @DATA_FILES@;
-  const STORE = "quorva:";  // prefix of the kept files' storage keys
+  // The save folder's file and the least it holds (a jackpot's eight bytes).
+  const SAVES = { "@JACKPOT_FILE@": 8 };
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
   const @EVENTS@;
@@ -364,44 +365,35 @@
         Object.assign(drawn, { x, y, on: true });
         placePointer();
       },
-      // The data files and every kept file into the game's folder; 1 when
-      // the page's storage refuses to be read, 2 when another tab or window
-      // of the page holds it.
+      // The data files and the kept files (read before the game started)
+      // into the game's folder; 1 when the page's storage refuses to be
+      // read, 2 when another tab or window of the page holds it, 3 when what
+      // it holds for a kept file is no such file.
       restore(FS) {
         m.fs = FS;
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
         if (!m.held) return 2;
-        try {
-          const store = window.localStorage;
-          for (let i = 0; i < store.length; ++i) {
-            const key = store.key(i);
-            const name = key.startsWith(STORE) ? key.slice(STORE.length) : "";
-            if (!/^[\w.-]+$/.test(name)) continue;
-            const hex = store.getItem(key);
-            const bytes = new Uint8Array(hex.length >> 1);
-            for (let j = 0; j < bytes.length; ++j) bytes[j] = parseInt(hex.substr(2 * j, 2), 16);
-            FS.writeFile(name, bytes);
-          }
-          return 0;
-        } catch (e) {
-          return 1;
-        }
+        if (m.saved.error) return m.saved.error === "damaged" ? 3 : 1;
+        m.saved.files.forEach((bytes, name) => FS.writeFile(name, bytes));
+        return 0;
       },
-      // 0 when the file's bytes are in the page's storage, 2 when it is
-      // full, 1 when it refuses.
+      // 0 when the file's bytes are on the page's lasting storage, 2 when it
+      // is full, 1 when it refuses; -1 while the browser writes them, the
+      // outcome then from kept().
       keep(name) {
+        let r;
         try {
-          const bytes = m.fs.readFile(name);
-          let hex = "";
-          for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
-          window.localStorage.setItem(STORE + name, hex);
-          return 0;
+          r = quorvaSaves.keep(name, m.fs.readFile(name));
         } catch (e) {
-          return e && e.name === "QuotaExceededError" ? 2 : 1;
+          r = 1;
         }
+        if (typeof r === "number") return r;
+        m.keeping = r;
+        return -1;
       },
+      kept() { return m.keeping; },
       ended(status) {
         m.alive = false;
         if (m.release) m.release();
@@ -467,6 +459,7 @@
     }
     const m = newMachine(files);
     m.held = await holdSave(m);
+    if (m.held) m.saved = await quorvaSaves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";

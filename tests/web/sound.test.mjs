@@ -7,6 +7,7 @@ import { describe, test } from "node:test";
 import {
   useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
   newPage, out, press, profile, rest, startGame, waitFor,
+  clearSaves,
 } from "./lib.mjs";
 
 useBrowser();
@@ -18,7 +19,7 @@ describe("the page's bar and its rest", () => {
       const start = OscillatorNode.prototype.start;
       OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
     }, HITS_TIME_OF_DAY);
-    await page.evaluate(() => localStorage.clear());
+    await clearSaves(page);
     await page.reload();
     await startGame(page);
     assert.ok(await page.evaluate(() => window.notesStarted) > 0, "the start-up notes sound");
