@@ -40,6 +40,14 @@
   const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   go.textContent = touch ? "Tap to play" : "Click to play";
+  // MendWebFileSaysServe: a browser fetches nothing for a page opened as a
+  // file, so the game cannot load: the cover says how to serve the folder.
+  const asFile = location.protocol === "file:";
+  if (asFile) {
+    go.textContent = "Serve this folder to play";
+    $("turn").insertAdjacentHTML("beforebegin", "<p>A browser plays the game only from a web server: run " +
+      "<b>make serve</b> in the game's source (or any static web server in this folder) and open the address it gives.</p>");
+  }
   // On a phone held upright the cover and then the bar (until the first
   // press on the table) say once, quietly, that on its side the table is
   // larger.
@@ -442,7 +450,7 @@
   }
 
   async function start() {
-    if (game || watch.state === "loading") return;
+    if (game || watch.state === "loading" || asFile) return;
     watch.state = "loading";
     openAudio();  // in the click itself, as the browser wants
     let files, module;
@@ -486,7 +494,7 @@
   function pollPads() {
     if (padFrame !== null) return;
     const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter(p => p && p.connected) : [];
-    if (pads.length === 0) { padWas = new Map(); return; }
+    if (pads.length === 0) { padWas = new Map(); hearPads(); return; }
     padFrame = requestAnimationFrame(() => { padFrame = null; readPads(); pollPads(); });
   }
   function readPads() {
@@ -508,8 +516,29 @@
     if (game && (lean || leaning)) game.stick(lean ? x : 0, lean ? y : 0);
     leaning = lean;
   }
-  addEventListener("gamepadconnected", pollPads);
+  // MendWebPadsAsleep: from its first `gamepadconnected` listener to its
+  // last the browser polls its pads (some 250 wakeups a second, five times a
+  // blank page's), pad or none. So the page listens while it is in use and
+  // while a pad is connected: PADS_QUIET ms after the page's last input with
+  // no pad it stops, and its next key, press, move or return listens again.
+  const PADS_QUIET = 20000;
+  let hearing = false, padsQuiet = null;
+  function hearPads() {
+    if (!hearing) addEventListener("gamepadconnected", pollPads);
+    hearing = true;
+    clearTimeout(padsQuiet);
+    padsQuiet = setTimeout(() => {
+      if (padFrame !== null) return;  // a pad is there: heard until it goes
+      removeEventListener("gamepadconnected", pollPads);
+      hearing = false;
+    }, PADS_QUIET);
+  }
+  for (const kind of ["keydown", "pointerdown", "pointermove", "focus", "pageshow"])
+    addEventListener(kind, hearPads, { passive: true });
+  document.addEventListener("visibilitychange", () => { if (!document.hidden) hearPads(); });
+  hearPads();
   watch.pads = () => padFrame !== null;
+  watch.hearing = () => hearing;
 
   cover.addEventListener("click", start);
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
