@@ -19,7 +19,8 @@ std::string Advise(std::string_view error, std::string_view module) {
   if (module != "jackpot") return {};
   if (error == "Permission denied") return "The game is open in another tab or window: end it there, then reload.";
   if (error == "Disk full") return "The browser has no room left to keep the jackpot: free some disk space, then reload.";
-  // Only the page's check of a stored jackpot gives this report here.
+  // MendWebStorageHoldsOnlySaves: only the page's check of a stored jackpot
+  // gives this report here.
   if (error == "Device I/O error")
     return "The jackpot kept in this browser is damaged: clear this site's data in the browser to start a new one.";
   return {};

@@ -9,7 +9,8 @@
   // The data files and the input events' numbers, written in by the build
   // (page.cmake) from the game's and the backend's headers.
   const DATA = @DATA_FILES@;
-  // The save folder's file and the least it holds (a jackpot's eight bytes).
+  // MendWebStorageHoldsOnlySaves: the save folder's one file, the only name
+  // read from the storage, and the least it holds (a jackpot's eight bytes).
   const SAVES = { "@JACKPOT_FILE@": 8 };
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
@@ -40,8 +41,8 @@
   const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   go.textContent = touch ? "Tap to play" : "Click to play";
-  // MendWebFileSaysServe: a browser fetches nothing for a page opened as a
-  // file, so the game cannot load: the cover says how to serve the folder.
+  // MendWebStorageHoldsOnlySaves: a page opened as a file can fetch nothing,
+  // so the game cannot load: the cover says how to serve the folder.
   const asFile = location.protocol === "file:";
   if (asFile) {
     go.textContent = "Serve this folder to play";

@@ -5,6 +5,8 @@
 // "quorva:NAME": read while IndexedDB holds no newer copy, and the place of
 // the saves where IndexedDB cannot be opened. Only the names asked for are
 // read: nothing stored can stand in for a data file.
+// MendWebSaveOnDisk: a save is done at its transaction's complete, written
+// with strict durability, so a browser killed after it keeps it.
 window.quorvaSaves = (() => {
   const OLD = "quorva:", DB = "quorva", STORE = "files";
   let db = null;

@@ -137,7 +137,7 @@ void Start() {
   switch (JsRestore()) {
     case 0: storage = FileError::kNone; break;
     case 2: storage = FileError::kLocked; break;
-    // MendWebStoredJackpotChecked: a stored jackpot that is no jackpot file
+    // MendWebStorageHoldsOnlySaves: a stored jackpot that is no jackpot file
     // (not hex, odd, short) is a damaged disk's report, not a jackpot of 0.
     case 3: storage = FileError::kDeviceError; break;
     default: storage = FileError::kAccessDenied; break;

@@ -109,6 +109,20 @@ describe("the page's bar and its rest", () => {
     // Polled pads cost the browser's process some 250 wakeups a second; a
     // blank page's whole browser, 15 to 70.
     assert.ok(all(g) <= 2 * all(b) + 40, `the whole browser at rest: ${line}`);
+
+    // A pad plugged in while the page is left alone is heard from the
+    // page's next input on (a test double of the pads, as in the play's test).
+    const plug = () => page.evaluate(() => {
+      const pad = { index: 0, id: "test pad", mapping: "standard", connected: true, timestamp: 0,
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+      navigator.getGamepads = () => [pad, null, null, null];
+      dispatchEvent(new Event("gamepadconnected"));
+      return window.quorva.pads();
+    });
+    assert.equal(await plug(), false, "not heard while the page is left alone");
+    await page.keyboard.press("Shift");  // the page's, the game never sees it
+    assert.equal(await page.evaluate(() => window.quorva.hearing()), true, "heard again at an input");
+    assert.equal(await plug(), true, "a pad plugged in then is polled");
     await page.close();
   });
 });

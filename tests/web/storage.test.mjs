@@ -64,7 +64,7 @@ describe("the page's storage", () => {
     { name: "both an old and a newer copy", stored: { "quorva:jackpot.odf": OTHER }, db: JACKPOT, shows: JACKPOT },
   ];
   for (const c of cases) {
-    test(`MendWebStoredJackpotChecked: storage holding ${c.name}`, async () => {
+    test(`MendWebStorageHoldsOnlySaves: storage holding ${c.name}`, async () => {
       const { page, lines } = await newPage();
       await clearSaves(page);
       await page.evaluate(stored => {
@@ -94,7 +94,7 @@ describe("the page's storage", () => {
     });
   }
 
-  test("a page opened as a file says how to serve its folder", async () => {
+  test("MendWebStorageHoldsOnlySaves: a page opened as a file says how to serve its folder", async () => {
     const page = await browser.newPage();
     await page.goto(`file://${path.join(env.QUORVA_SITE, "index.html")}`);
     assert.match(await page.locator("#cover").innerText(), /make serve/);
