@@ -1,11 +1,13 @@
-# cmake -DSOURCE=page.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake:
+# cmake -DSOURCE=page.js -DSAVES=saves.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake:
 # writes the page's script from its template with the names of the data files
 # and the numbers of the input events taken from the C++ headers that the
-# game and the web backend read, so that both sides say them once.
+# game and the web backend read, so that both sides say them once, and the
+# code of the kept files (saves.js) written in; the lines that are only a
+# comment are left out of what the page downloads.
 cmake_minimum_required(VERSION 3.23)  # the @...@ marks below taken as they are
-foreach(v SOURCE OUT NAMES EVENTS)
+foreach(v SOURCE SAVES OUT NAMES EVENTS)
   if(NOT ${v})
-    message(FATAL_ERROR "usage: cmake -DSOURCE=page.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake")
+    message(FATAL_ERROR "usage: cmake -DSOURCE=page.js -DSAVES=saves.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake")
   endif()
 endforeach()
 
@@ -39,7 +41,7 @@ endif()
 list(JOIN events ", " events)
 
 file(READ ${SOURCE} page)
-foreach(mark DATA_FILES JACKPOT_FILE EVENTS)
+foreach(mark DATA_FILES JACKPOT_FILE EVENTS SAVES)
   if(NOT page MATCHES "@${mark}@")
     message(FATAL_ERROR "page.cmake: no @${mark}@ in ${SOURCE}")
   endif()
@@ -47,5 +49,8 @@ endforeach()
 string(REPLACE "@DATA_FILES@" "${data}" page "${page}")
 string(REPLACE "@JACKPOT_FILE@" "${jackpot}" page "${page}")
 string(REPLACE "@EVENTS@" "${events}" page "${page}")
+file(READ ${SAVES} saves)
+string(REPLACE "@SAVES@" "${saves}" page "${page}")
+string(REGEX REPLACE "\n[ ]*//[^\n]*" "" page "${page}")
 file(WRITE ${OUT}.new "${page}")
 file(RENAME ${OUT}.new ${OUT})

@@ -15,6 +15,7 @@
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
   const @EVENTS@;
+  @SAVES@
   const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
   // A standard gamepad's buttons: A, B, Back, and the D-pad up, down, left,
   // right; every other button is a key of its own, beyond the keyboard's.
@@ -394,7 +395,7 @@
       keep(name) {
         let r;
         try {
-          r = quorvaSaves.keep(name, m.fs.readFile(name));
+          r = saves.keep(name, m.fs.readFile(name));
         } catch (e) {
           r = 1;
         }
@@ -468,7 +469,7 @@
     }
     const m = newMachine(files);
     m.held = await holdSave(m);
-    if (m.held) m.saved = await quorvaSaves.load(SAVES);
+    if (m.held) m.saved = await saves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";

@@ -1,4 +1,3 @@
-"use strict";
 // The game's kept files (its jackpot) in the page's storage: IndexedDB, each
 // file's bytes under its name, a save done only once the browser says it is
 // on disk. Pages of earlier builds kept them in localStorage, as hex under
@@ -7,7 +6,8 @@
 // read: nothing stored can stand in for a data file.
 // MendWebSaveOnDisk: a save is done at its transaction's complete, written
 // with strict durability, so a browser killed after it keeps it.
-window.quorvaSaves = (() => {
+// The build writes it into the page's script (page.cmake), as `saves`.
+const saves = (() => {
   const OLD = "quorva:", DB = "quorva", STORE = "files";
   let db = null;
 
