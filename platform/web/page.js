@@ -322,7 +322,9 @@
     };
     // Leaving the page closes the game's window: the play in progress is
     // settled at once and the jackpot kept before the page goes.
-    m.onHide = () => push(EV_CLOSE, 0, 0);
+    // MendWebSaveOnDisk: the browser gives a page it closes a few
+    // milliseconds, so the pictures of the rest of the play are not drawn.
+    m.onHide = () => { m.leaving = true; push(EV_CLOSE, 0, 0); };
     // A page hidden or frozen may be ended by its browser without another
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
@@ -338,6 +340,7 @@
         return 1;
       },
       present(fb, x, y, w, h) {
+        if (m.leaving) return;
         const pal = m.palette;
         for (let row = y; row < y + h; ++row)
           for (let i = row * W + x, end = i + w; i < end; ++i) rgba[i] = pal[fb[i] & 15];
@@ -351,18 +354,19 @@
                Math.floor(d.getMilliseconds() / 10) / 100;
       },
       takeEvents(room) { return m.events.splice(0, room); },
-      sleep(ms, resting) {
-        return new Promise(resolve => {
-          let timer = null;
-          m.wake = () => {
-            m.wake = null;
-            if (timer !== null) clearTimeout(timer);
-            if (m.alive) watch.state = "running";
-            resolve();
-          };
-          if (ms >= 0) timer = setTimeout(m.wake, ms);
-          if (resting) { watch.state = "resting"; ++watch.rests; }
-        });
+      // The game goes on within the call of m.wake: in a page being left
+      // that is within its pagehide, whose handler alone the browser is sure
+      // to run to its end (MendWebSaveOnDisk).
+      sleep(ms, resting, resume) {
+        let timer = null;
+        m.wake = () => {
+          m.wake = null;
+          if (timer !== null) clearTimeout(timer);
+          if (m.alive) watch.state = "running";
+          resume();
+        };
+        if (ms >= 0) timer = setTimeout(m.wake, ms);
+        if (resting) { watch.state = "resting"; ++watch.rests; }
       },
       sound,
       hush,

@@ -38,9 +38,11 @@ EM_JS(int, JsTakeEvents, (int* out, int room), {
   for (let i = 0; i < events.length; ++i) HEAP32.set(events[i], (out >> 2) + 3 * i);
   return events.length;
 });
-// Resolves after `ms` milliseconds (never when negative) or at the next event.
-EM_ASYNC_JS(void, JsSleep, (double ms, int resting), {
-  await Module.page.sleep(ms, resting);
+// Returns after `ms` milliseconds (never when negative) or at the next event.
+// The page resumes the program in the very call that wakes it, not a
+// promise's step later (the build names it among ASYNCIFY's imports).
+EM_JS(void, JsSleep, (double ms, int resting), {
+  Asyncify.handleSleep(resume => Module.page.sleep(ms, resting, resume));
 });
 EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, double sounding), {
   Module.page.sound(Array.from(HEAP32.subarray(frequencies >> 2, (frequencies >> 2) + count)),
