@@ -102,9 +102,9 @@ describe("the page's storage", () => {
   });
 
   // MendWebSaveOnDisk: the browser's main process killed 1, 3 and 10 s after
-  // a play's new jackpot is shown, and started again on its profile: the
-  // play is there.
-  test("MendWebSaveOnDisk: a play is kept when the browser is killed after it", async () => {
+  // a play's new jackpot is shown, or the browser closed (Browser.close) while
+  // the balls roll, and started again on its profile: the play is there.
+  test("MendWebSaveOnDisk: a play is kept when the browser is killed after it or closed during it", async () => {
     const dir = gameFolder("killed");
     headless("killed", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
     const played = hex(path.join(dir, "jackpot.odf"));
@@ -113,7 +113,7 @@ describe("the page's storage", () => {
       executablePath: findChromium(), headless: true, args: launchArgs, viewport: { width: 1024, height: 768 } });
     let context = null;
     try {
-      for (const seconds of [1, 3, 10]) {
+      for (const end of [1, 3, 10, "close", "close", "close"]) {
         context = await launch();
         let page = await context.newPage();
         await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
@@ -122,16 +122,22 @@ describe("the page's storage", () => {
         await press(page, CARD1_QUICK);
         await rest(page, 2);
         await press(page, PLAY_BUTTON);
-        await rest(page, 3);
-        await page.waitForTimeout(seconds * 1000);
-        const main = processesOf(profile).find(p => p.type === "browser");
-        const closed = new Promise(done => context.on("close", done));
-        process.kill(main.pid, "SIGKILL");
-        await closed;
+        if (end === "close") {
+          await page.waitForTimeout(700);  // the balls roll
+          await context.close();
+        } else {
+          await rest(page, 3);
+          await page.waitForTimeout(end * 1000);
+          const main = processesOf(profile).find(p => p.type === "browser");
+          const closed = new Promise(done => context.on("close", done));
+          process.kill(main.pid, "SIGKILL");
+          await closed;
+        }
         context = await launch();
         page = await context.newPage();
         await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
-        assert.equal(await storedJackpot(page), played, `the play, the browser killed ${seconds} s after it`);
+        assert.equal(await storedJackpot(page), played,
+                     end === "close" ? "the play, the browser closed during it" : `the play, the browser killed ${end} s after it`);
         await context.close();
         context = null;
       }
