@@ -4,11 +4,11 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { describe } from "node:test";
 import {
   useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, browser, canvasPng, chromium, clearSaves, differs, env,
   findChromium, gameFolder, headless, hex, launchArgs, newPage, press, processesOf, rest, startGame,
-  storedJackpot, waitFor, work,
+  storedJackpot, test, waitFor, work,
 } from "./lib.mjs";
 
 useBrowser();
