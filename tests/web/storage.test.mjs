@@ -103,17 +103,25 @@ describe("the page's storage", () => {
 
   // MendWebSaveOnDisk: the browser's main process killed 1, 3 and 10 s after
   // a play's new jackpot is shown, or the browser closed (Browser.close) while
-  // the balls roll, and started again on its profile: the play is there.
-  test("MendWebSaveOnDisk: a play is kept when the browser is killed after it or closed during it", async () => {
-    const dir = gameFolder("killed");
-    headless("killed", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
-    const played = hex(path.join(dir, "jackpot.odf"));
-    const profile = fs.mkdtempSync(path.join(work, "killed-"));
-    const launch = () => chromium.launchPersistentContext(profile, {
-      executablePath: findChromium(), headless: true, args: launchArgs, viewport: { width: 1024, height: 768 } });
-    let context = null;
-    try {
-      for (const end of [1, 3, 10, "close", "close", "close"]) {
+  // the balls roll, and started again on its profile: the play is there. Each
+  // end is a test of its own, so that they run side by side.
+  let played = null;
+  const playedJackpot = () => {
+    if (played === null) {
+      const dir = gameFolder("killed");
+      headless("killed", dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+      played = hex(path.join(dir, "jackpot.odf"));
+    }
+    return played;
+  };
+  for (const [end, round] of [[1, 1], [3, 1], [10, 1], ["close", 1], ["close", 2], ["close", 3]]) {
+    const what = end === "close" ? `the browser closed during it (${round})` : `the browser killed ${end} s after it`;
+    test(`MendWebSaveOnDisk: a play is kept, ${what}`, async () => {
+      const profile = fs.mkdtempSync(path.join(work, "killed-"));
+      const launch = () => chromium.launchPersistentContext(profile, {
+        executablePath: findChromium(), headless: true, args: launchArgs, viewport: { width: 1024, height: 768 } });
+      let context = null;
+      try {
         context = await launch();
         let page = await context.newPage();
         await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
@@ -136,13 +144,12 @@ describe("the page's storage", () => {
         context = await launch();
         page = await context.newPage();
         await page.goto(`${base}?timeofday=${TIME_OF_DAY}`);
-        assert.equal(await storedJackpot(page), played,
-                     end === "close" ? "the play, the browser closed during it" : `the play, the browser killed ${end} s after it`);
+        assert.equal(await storedJackpot(page), playedJackpot(), `the play, ${what}`);
         await context.close();
         context = null;
+      } finally {
+        await context?.close();
       }
-    } finally {
-      await context?.close();
-    }
-  });
+    });
+  }
 });
