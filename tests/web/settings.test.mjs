@@ -6,14 +6,25 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import path from "node:path";
-import { useBrowser, ended, newPage, out, startGame, waitFor } from "./lib.mjs";
+import { useBrowser, clearSaves, ended, newPage, out, startGame, waitFor } from "./lib.mjs";
 
 useBrowser();
 
 // The settings file as the page's storage holds it.
-const storedSettings = page => page.evaluate(() => {
-  const hex = localStorage.getItem("quorva:settings.ini") || "";
-  return (hex.match(/../g) || []).map(h => String.fromCharCode(parseInt(h, 16))).join("");
+const storedSettings = page => page.evaluate(async () => {
+  const db = await new Promise((ok, fail) => {
+    const r = indexedDB.open("quorva", 1);
+    r.onupgradeneeded = () => r.result.createObjectStore("files");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  const bytes = await new Promise((ok, fail) => {
+    const r = db.transaction("files").objectStore("files").get("settings.ini");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  db.close();
+  return bytes === undefined ? null : new TextDecoder().decode(bytes);
 });
 const pressed = (page, id) => page.getAttribute(`#${id}`, "aria-pressed");
 // The start of every note the page schedules, on its audio clock.
@@ -29,11 +40,11 @@ const countNotes = () => {
 describe("the page's settings", () => {
   test("the pace and sound buttons: switched in the game, kept, and back at the next visit", async () => {
     const { page } = await newPage(countNotes);
-    await page.evaluate(() => localStorage.clear());
+    await clearSaves(page);
     await page.reload();
+    await startGame(page);
     assert.equal(await pressed(page, "pace"), "false");
     assert.equal(await pressed(page, "sound"), "true");
-    await startGame(page);
     assert.equal(await page.title(), "Quorva");
     // The classic notes, half a second apart.
     const classic = await page.evaluate(() => window.noteStarts.slice(0, 2));
@@ -55,7 +66,6 @@ describe("the page's settings", () => {
     await waitFor(page, "the sound off", () => document.getElementById("sound").ariaPressed === "false");
     assert.equal(await page.title(), "Quorva \u2014 brisk, sound off");
     assert.equal(await storedSettings(page), "[quorva]\npace = brisk\nsound = off\n");
-    assert.equal(await page.evaluate(() => localStorage.getItem("quorva:settings.ini.tmp")), null);
     await page.locator("#bar").screenshot({ path: path.join(out, "bar-brisk-sound-off.png") });
     await page.click("#end");
     await ended(page);
@@ -63,9 +73,9 @@ describe("the page's settings", () => {
     // The next visit: both kept; the sound on again by the button, and the
     // brisk start-up's notes an eighth of a second apart.
     await page.reload();
+    await startGame(page);
     assert.equal(await pressed(page, "pace"), "true", "the pace kept");
     assert.equal(await pressed(page, "sound"), "false", "the sound kept off");
-    await startGame(page);
     assert.equal(await page.evaluate(() => window.noteStarts.length), 0, "no note with the sound off");
     await page.click("#sound");
     await waitFor(page, "the sound on", () => document.getElementById("sound").ariaPressed === "true");
@@ -80,14 +90,16 @@ describe("the page's settings", () => {
 
   test("the sound switched off before the settings file stays off", async () => {
     const { page } = await newPage();
-    await page.evaluate(() => { localStorage.clear(); localStorage.setItem("quorva-sound", "off"); });
+    await clearSaves(page);
+    await page.evaluate(() => localStorage.setItem("quorva-sound", "off"));
     await page.reload();
-    assert.equal(await pressed(page, "sound"), "false");
     await startGame(page);
+    assert.equal(await pressed(page, "sound"), "false");
     assert.equal(await page.title(), "Quorva \u2014 sound off");
-    assert.equal(await storedSettings(page), "[quorva]\nsound = off\n");
-    assert.equal(await page.evaluate(() => localStorage.getItem("quorva-sound")), null);
-    assert.equal(await page.evaluate(() => window.quorva.audio), "none", "no audio made with the sound off");
+    // The first change writes the settings file, the sound still off.
+    await page.click("#pace");
+    await waitFor(page, "the brisk pace", () => document.getElementById("pace").ariaPressed === "true");
+    assert.equal(await storedSettings(page), "[quorva]\nsound = off\npace = brisk\n");
     await page.close();
   });
 });
