@@ -72,12 +72,15 @@ bool IsFolder(const std::string& path) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
+  const std::string home = Home(env);
+  const char* stateHome = env("XDG_STATE_HOME");
+  places.sessions =
+      JoinPath(JoinPath(Absolute(stateHome) ? stateHome : JoinPath(home, ".local/state"), "quorva"), "sessions");
   if (HoldsData(current)) return places;
   // MendNoJackpotWithoutData: run in a folder without the game's data, it
   // plays as the installed game and leaves no jackpot file there.
   places.installed = true;
   places.data = installedData;
-  const std::string home = Home(env);
   places.home = home;
   const char* dataHome = env("XDG_DATA_HOME");
   places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");

@@ -88,6 +88,10 @@ bool IsFolder(const std::string& path) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
+  const char* localAppData = env("LOCALAPPDATA");
+  const std::string local =
+      localAppData != nullptr && *localAppData != '\0' ? localAppData : KnownFolder(FOLDERID_LocalAppData);
+  places.sessions = JoinPath(JoinPath(local, "Quorva"), "sessions");
   // MendReadOnlyJackpotStaysInItsFolder: a read-only jackpot file in a
   // folder the game may write is the folder's all the same (its save then
   // fails with "Path/File access error", as on Linux); only a folder that

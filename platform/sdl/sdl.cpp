@@ -280,7 +280,21 @@ bool ArrowOf(SDL_Keycode key, core::Arrow& arrow) {
   }
 }
 
+// The key as a shell's key (see SetKeyTaker).
+ShellKey ShellKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE: return ShellKey::kSpace;
+    case SDLK_RIGHT: return ShellKey::kRight;
+    case SDLK_ESCAPE: return ShellKey::kEscapeKey;
+    default: return ShellKey::kOther;
+  }
+}
+
 void HandleKey(const SDL_KeyboardEvent& e) {
+  const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
+  const bool machines = e.keysym.sym == SDLK_F12 || (enter && (e.keysym.mod & KMOD_ALT));
+  if (!e.repeat && !machines && !IsModifier(e.keysym.scancode) && core::TakeShellKey(ShellKeyOf(e.keysym.sym)))
+    return;
   // MendPointerKeysLeavePauses: the arrows move the pointer and Enter and
   // Space press where it is, as the mouse does; like the mouse they go to
   // no key buffer and cut no pause.
@@ -295,7 +309,6 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     return;
   }
   if (e.repeat || IsModifier(e.keysym.scancode)) return;
-  const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
   if (enter && (e.keysym.mod & KMOD_ALT)) {
     ToggleFullscreen();
     return;

@@ -1,0 +1,107 @@
+// The kept sessions.
+#include "app/sessions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/places.h"
+#include "platform/platform.h"
+#include "recording/session.h"
+
+namespace app::sessions {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSuffix = ".txt";
+constexpr std::string_view kStamp = "dddd-dd-dd_dd-dd-dd";  // d: a digit
+constexpr int kMostInASecond = 100;
+
+}  // namespace
+
+std::string NameFor(std::time_t start, int nth) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &start);
+#else
+  localtime_r(&start, &local);
+#endif
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  std::string name = stamp;
+  if (nth > 1) name += "_" + std::to_string(nth);
+  return name += kSuffix;
+}
+
+bool IsSessionName(std::string_view name) {
+  if (name.size() < kStamp.size() + kSuffix.size() || !name.ends_with(kSuffix)) return false;
+  for (std::size_t i = 0; i < kStamp.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (kStamp[i] == 'd' ? !digit : name[i] != kStamp[i]) return false;
+  }
+  std::string_view rest = name.substr(kStamp.size(), name.size() - kStamp.size() - kSuffix.size());
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest[0] != '_' || rest[1] == '0') return false;
+  return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> List(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(FsPath(folder), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = PathText(it->path().filename());
+    std::error_code kind;
+    if (IsSessionName(name) && it->symlink_status(kind).type() == fs::file_type::regular) names.push_back(name);
+  }
+  // The nth game of a second after the first, by its number.
+  const auto key = [](const std::string& name) {
+    const std::size_t stamp = kStamp.size();
+    const std::string_view rest(name.data() + stamp, name.size() - stamp - kSuffix.size());
+    return std::pair(name.substr(0, stamp), rest.empty() ? 1 : std::stoi(std::string(rest.substr(1))));
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  return names;
+}
+
+std::string Last(const std::string& folder) {
+  const std::vector<std::string> names = List(folder);
+  return names.empty() ? std::string() : JoinPath(folder, names.back());
+}
+
+void Prune(const std::string& folder, int keep) {
+  const std::vector<std::string> names = List(folder);
+  for (std::size_t i = 0; i + std::max(keep, 0) < names.size(); ++i) {
+    std::error_code error;
+    fs::remove(FsPath(JoinPath(folder, names[i])), error);
+  }
+}
+
+bool Start(const platform::Files& files, const std::string& folder, int keep, std::string& why) {
+  if (keep <= 0) return true;
+  if (!MakeFolders(folder, why)) return false;
+  if (!IsFolder(folder)) {
+    why = folder + ": not a folder";
+    return false;
+  }
+  if (!SaveFolderIsThePlayers(folder, why)) return false;
+  const std::time_t now = std::time(nullptr);
+  for (int nth = 1; nth <= kMostInASecond; ++nth) {
+    const std::string path = JoinPath(folder, NameFor(now, nth));
+    std::error_code error;
+    // A name anything holds (a link too) is passed by.
+    if (fs::symlink_status(FsPath(path), error).type() != fs::file_type::not_found) continue;
+    if (!recording::StartRecording(files, path, why, false)) {
+      why = path + ": " + why;
+      return false;
+    }
+    Prune(folder, keep);
+    return true;
+  }
+  why = folder + ": every name of this second is taken";
+  return false;
+}
+
+}  // namespace app::sessions
