@@ -94,6 +94,8 @@ bool Start(const platform::Files& files, const std::string& folder, int keep, st
     // A name anything holds (a link too) is passed by.
     if (fs::symlink_status(FsPath(path), error).type() != fs::file_type::not_found) continue;
     if (!recording::StartRecording(files, path, why, false)) {
+      // Made here a moment ago, for nothing.
+      fs::remove(FsPath(path), error);
       why = path + ": " + why;
       return false;
     }
