@@ -20,7 +20,12 @@ using platform::FileAccess;
 using platform::FileError;
 using platform::Folder;
 
-constexpr double kTurnSeconds = 1.0 / 60.0;  // a turn of the session: one of its inputs
+// A turn of the session is one of its inputs: a frame apart, as the
+// cursor's moves came; a press, which starts what the player did next,
+// comes a beat after the turn before it ended (the recording holds no time
+// between the player's inputs).
+constexpr double kTurnSeconds = 1.0 / 60.0;
+constexpr double kPressSeconds = 0.75;
 constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
 
 const platform::Backend* window = nullptr;  // the machine's own
@@ -58,6 +63,7 @@ bool OpenSource(const std::string& path, Source& source, std::string& why) {
 
 Source played;  // what the game is answered from
 Source ahead;   // the look ahead for the next play
+Source paced;   // the look ahead for the presses
 
 // --- the jackpot file, in memory ------------------------------------------------
 
@@ -236,7 +242,25 @@ bool TakeKey(platform::ShellKey key) {
   return true;
 }
 
-// Each turn of the session is one of its inputs, a frame apart, as they came.
+// Whether the turn brings a press (the turns come in order).
+bool PressAt(std::int64_t at) {
+  static recording::Line line;
+  static bool held = false;  // line is read and of a later turn than asked so far
+  bool press = false;
+  for (;;) {
+    if (held) {
+      if (line.turn > at) return press;
+      press = press || (line.turn == at && line.kind == recording::Kind::kPress);
+    }
+    std::string why;
+    held = paced.reader && paced.reader->Next(line, why);
+    if (!held) {
+      paced.reader.reset();
+      return press;
+    }
+  }
+}
+
 void OnTurn(std::int64_t number) {
   turn = number;
   LeaveIfAsked();
@@ -246,7 +270,7 @@ void OnTurn(std::int64_t number) {
   }
   if (Skipping()) return;
   ShowWhole();
-  const double until = Clock() + kTurnSeconds;
+  const double until = Clock() + (PressAt(turn) ? kPressSeconds : kTurnSeconds);
   while (!leaving && (paused || (!Skipping() && Clock() < until))) Wait(platform::Wait::kFrame, until);
 }
 
@@ -287,6 +311,7 @@ int Start(const std::string& path, std::string& why) {
   // The recording's own start: the jackpot of its first check.
   std::string unused;
   OpenSource(path, ahead, unused);
+  OpenSource(path, paced, unused);
   Source first;
   recording::Line line;
   std::int64_t units = 0;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The keys of a watch: Escape ends it at once; the right arrow goes on at
+# once to the start of the next play (three of them: past both plays of the
+# recording to its end, whose picture stays until a key); Space pauses a
+# play halfway, its picture standing still, and goes on with it to the end.
+source "$(dirname "$0")/lib.sh"
+
+session=$(cd "$(dirname "$0")/.." && pwd)/windows/session-linux.txt
+play=$(folder play "${DATA_FILES[@]}")
+replay=$(folder replay "${DATA_FILES[@]}")
+write_jackpot "$replay/jackpot.odf" 25000000
+# The last picture, and the picture after the first play (the recording up
+# to its check line).
+(cd "$replay" && "$QUORVA" --replay "$session" --picture "$E2E_WORK/last-picture.png") ||
+  fail "the recording does not replay"
+first=$E2E_WORK/first-play.txt
+sed -n '1,/^check 9 /p' "$session" >"$first"
+write_jackpot "$replay/jackpot.odf" 25000000
+(cd "$replay" && "$QUORVA" --replay "$first" --picture "$E2E_WORK/first-play.png") ||
+  fail "the first play does not replay"
+
+step "Escape during the start-up ends the watch"
+start_game "$play" --watch "$session"
+wait_window
+type_key Escape
+wait_exit 0 5
+
+step "the right arrow three times: on to the end"
+start_game "$play" --watch "$session"
+wait_window
+type_key Right Right Right
+wait_picture "$E2E_WORK/last-picture.png" 20
+took=$(since_window)
+[ "${took%.*}" -lt 20 ] || fail "the end came only $took s after the window"
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the watch ended before a key"
+type_key Escape
+wait_exit 0 10
+
+step "Space pauses the first play halfway, and goes on"
+start_game "$play" --watch "$session"
+wait_window
+type_key Right
+sleep 2.5
+type_key space
+sleep 1
+shot "$E2E_WORK/paused-1.png"
+sleep 3
+shot "$E2E_WORK/paused-2.png"
+[ "$(differs "$E2E_WORK/paused-1.png" "$E2E_WORK/paused-2.png")" = 0 ] || fail "the picture moved while paused"
+[ "$(differs "$E2E_WORK/paused-1.png" "$E2E_WORK/first-play.png")" != 0 ] ||
+  fail "the play was over before the pause"
+type_key space
+wait_picture "$E2E_WORK/last-picture.png" 60
+type_key Escape
+wait_exit 0 10
