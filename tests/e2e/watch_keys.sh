@@ -25,8 +25,18 @@ wait_window
 type_key Escape
 wait_exit 0 5
 
-step "the right arrow three times: on to the end"
-start_game "$play" --watch "$session"
+step "no session kept: nothing to watch"
+rc=0
+(cd "$play" && "$QUORVA" --watch) >"$E2E_WORK/none.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -q "no session is kept in $XDG_STATE_HOME/quorva/sessions" "$E2E_WORK/none.out" ||
+  fail "with no session kept, --watch ended with status $rc: $(cat "$E2E_WORK/none.out")"
+
+step "the right arrow three times in the last session kept: on to the end"
+sessions=$XDG_STATE_HOME/quorva/sessions
+(umask 077 && mkdir -p "$sessions")
+echo "an older session" >"$sessions/2027-01-04_09-59-59.txt"
+cp "$session" "$sessions/2027-01-04_10-00-00.txt"
+start_game "$play" --watch
 wait_window
 type_key Right Right Right
 wait_picture "$E2E_WORK/last-picture.png" 20
@@ -54,3 +64,16 @@ type_key space
 wait_picture "$E2E_WORK/last-picture.png" 60
 type_key Escape
 wait_exit 0 10
+
+step "a recording the game does not follow: where, on the screen, until a key"
+sed 's/^check 9 balls 6 /check 9 balls 7 /' "$session" >"$E2E_WORK/parted.txt"
+start_game "$play" --watch "$E2E_WORK/parted.txt"
+wait_window
+type_key Right
+wait_report "$play.err" 30
+grep -q "parted.txt: line 33: the game's standing differs" "$play.err" || fail "the game said: $(cat "$play.err")"
+wait_until 20 "the report and where it parted" report_and_advice
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the watch ended before a key"
+type_key x
+wait_exit 3 10
