@@ -29,7 +29,7 @@ constexpr const char* kSaveFolderRule = "%APPDATA%\\Quorva";
 constexpr const char* kSessionsRule = "%LOCALAPPDATA%\\Quorva\\sessions";
 #else
 constexpr const char* kSaveFolderRule = "$XDG_DATA_HOME/quorva (by default ~/.local/share/quorva)";
-constexpr const char* kSessionsRule = "$XDG_STATE_HOME/quorva/sessions (by default\n~/.local/state/quorva/sessions)";
+constexpr const char* kSessionsRule = "$XDG_STATE_HOME/quorva/sessions (by default ~/.local/state/quorva/sessions)";
 #endif
 
 std::string HelpText(bool installed, const std::string& folder, const std::string& sessions) {
@@ -44,11 +44,11 @@ std::string HelpText(bool installed, const std::string& folder, const std::strin
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";
   text += folder;
-  text += "\n\nEvery game in the window is kept as a recorded session, the newest ones in\n";
+  text += "\n\nEvery game in the window is kept as a recorded session, the newest 20 (see --keep), in\n";
   text += kSessionsRule;
-  text += ";\nhere that is ";
+  text += ",\nhere ";
   text += sessions;
-  text += ". quorva --watch plays the last one again.\n";
+  text += "; quorva --watch plays the last one again.\n";
   return text;
 }
 
