@@ -191,8 +191,12 @@ void Begin(int argc, char** argv) {
       return;
     }
     case Options::Mode::kPlay:
-      // A session that cannot be kept leaves the game as it is.
-      if (!sessions::Start(*platform::PlatformBackend().files, places.sessions, options.keep, why))
+      // A session that cannot be kept leaves the game as it is; a home
+      // folder that is not there is never made for one (MendNoHomeNoSave).
+      if (!places.home.empty() && places.sessions.rfind(places.home, 0) == 0 && !IsFolder(places.home))
+        std::fprintf(stderr, "quorva: this game is not kept as a session: the home folder %s does not exist\n",
+                     places.home.c_str());
+      else if (!sessions::Start(*platform::PlatformBackend().files, places.sessions, options.keep, why))
         std::fprintf(stderr, "quorva: this game is not kept as a session: %s\n", why.c_str());
       break;
   }

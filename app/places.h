@@ -22,7 +22,7 @@ struct Places {
   std::string data;        // the data files' folder; empty: the current one
   std::string save;        // the jackpot file's folder; empty: the current one
   std::string pictures;    // where F12 saves; empty: the current folder
-  std::string home;        // the player's home folder, where the system has one
+  std::string home;        // the player's home folder, where the system has one (either way)
   // Where every window game keeps its session, either way it runs (the game
   // run in a folder of its data writes nothing more there than it did).
   std::string sessions;

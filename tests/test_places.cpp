@@ -96,6 +96,27 @@ TEST(Places, SaveFolderFollowsAnAbsoluteXdgDataHome) {
   }
 }
 
+TEST(Places, SessionsFollowAnAbsoluteXdgStateHomeEitherWayTheGameRuns) {
+  quorva_test::TempFolder installed;  // holds no data
+  quorva_test::TempFolder data;
+  Touch(data.path() / quorva::kFontFile);
+  const struct {
+    std::map<std::string, std::string> env;
+    const char* sessions;
+  } cases[] = {
+      {{{"HOME", "/home/p"}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", ""}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", "state"}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", "/s"}}, "/s/quorva/sessions"},
+  };
+  for (const auto& c : cases) {
+    const auto it = c.env.find("XDG_STATE_HOME");
+    const std::string what = "XDG_STATE_HOME " + (it == c.env.end() ? "unset" : "'" + it->second + "'");
+    EXPECT_EQ(app::ChoosePlaces(installed.path().string(), kInstalled, Env(c.env)).sessions, c.sessions) << what;
+    EXPECT_EQ(app::ChoosePlaces(data.path().string(), kInstalled, Env(c.env)).sessions, c.sessions) << what;
+  }
+}
+
 TEST(Places, PicturesGoToThePicturesFolderWhenThereIsOne) {
   quorva_test::TempFolder folder;
   const fs::path home = folder.path() / "home";
@@ -190,8 +211,8 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
                                                quorva::kPanelFiles[2]};
   for (const std::string& name : dataFiles) fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
   const std::string current = (folder.path() / "home").string();
-  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p"};
-  const app::Places here{false, data.string(), "", "", "", ""};
+  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p", ""};
+  const app::Places here{false, data.string(), "", "", "", "", ""};
 
   const struct {
     const char* what;

@@ -73,6 +73,7 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   Places places;
   places.current = current;
   const std::string home = Home(env);
+  places.home = home;
   const char* stateHome = env("XDG_STATE_HOME");
   places.sessions =
       JoinPath(JoinPath(Absolute(stateHome) ? stateHome : JoinPath(home, ".local/state"), "quorva"), "sessions");
@@ -81,7 +82,6 @@ Places ChoosePlaces(const std::string& current, const std::string& installedData
   // plays as the installed game and leaves no jackpot file there.
   places.installed = true;
   places.data = installedData;
-  places.home = home;
   const char* dataHome = env("XDG_DATA_HOME");
   places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");
   const std::string pictures = PicturesFolder(home, env);
