@@ -71,6 +71,8 @@ Source paced;   // the look ahead for the presses
 // recording's starting jackpot. The data folder is the machine's.
 constexpr std::intptr_t kJackpotHandle = std::numeric_limits<std::intptr_t>::min() + 1;
 std::vector<std::uint8_t> jackpot;
+// Far more than the game's eight bytes: a larger file is a full disk.
+constexpr std::uint64_t kMostBytes = 1 << 16;
 
 bool Mine(File file) { return file.handle == kJackpotHandle; }
 
@@ -82,15 +84,18 @@ FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
 
 FileError Read(File file, std::uint64_t offset, void* into, std::size_t n, std::size_t& got) {
   if (!Mine(file)) return window->files->read(file, offset, into, n, got);
-  got = offset >= jackpot.size() ? 0 : std::min<std::uint64_t>(n, jackpot.size() - offset);
-  if (got > 0) std::memcpy(into, jackpot.data() + offset, got);
+  got = offset >= jackpot.size() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, jackpot.size() - offset));
+  if (got > 0) std::memcpy(into, jackpot.data() + static_cast<std::size_t>(offset), got);
   return FileError::kNone;
 }
 
 FileError Write(File file, std::uint64_t offset, const void* bytes, std::size_t n, std::size_t& put) {
   if (!Mine(file)) return window->files->write(file, offset, bytes, n, put);
-  if (offset + n > jackpot.size()) jackpot.resize(offset + n);
-  std::memcpy(jackpot.data() + offset, bytes, n);
+  put = 0;
+  if (offset > kMostBytes || n > kMostBytes - offset) return FileError::kDiskFull;
+  const auto at = static_cast<std::size_t>(offset);
+  if (at + n > jackpot.size()) jackpot.resize(at + n);
+  std::memcpy(jackpot.data() + at, bytes, n);
   put = n;
   return FileError::kNone;
 }
@@ -105,7 +110,8 @@ FileError Size(File file, std::uint64_t& size) {
 
 FileError Truncate(File file, std::uint64_t size) {
   if (!Mine(file)) return window->files->truncate(file, size);
-  jackpot.resize(size);
+  if (size > kMostBytes) return FileError::kDiskFull;
+  jackpot.resize(static_cast<std::size_t>(size));
   return FileError::kNone;
 }
 

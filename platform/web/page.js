@@ -263,13 +263,15 @@
 
   // --- the game's machine -------------------------------------------------------
 
-  function newMachine(files) {
-    const m = { events: [], wake: null, palette: null, fs: null, alive: true };
+  // A machine that watches the recording `recorded` (text), or plays (null).
+  function newMachine(files, recorded) {
+    const m = { events: [], wake: null, palette: null, fs: null, alive: true, recorded };
     const push = (kind, a, b) => {
       m.events.push([kind, a, b]);
       if (m.wake) m.wake();
     };
     m.key = code => push(EV_KEY, code, 0);
+    m.close = () => push(EV_CLOSE, 0, 0);
     m.onKey = e => {
       if (e.key === "F11" || e.key === "F12") return;  // the page's own
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
@@ -372,6 +374,8 @@
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
+        if (m.recorded !== null) FS.writeFile("/watch.txt", m.recorded);
+        else window.QuorvaSessions?.begin(FS);
         if (!m.held) return 2;
         try {
           const store = window.localStorage;
@@ -402,8 +406,13 @@
           return e && e.name === "QuotaExceededError" ? 2 : 1;
         }
       },
+      // The recording to watch is in the file system (1), or none (0); the
+      // session's file has grown.
+      watching() { return m.recorded !== null ? 1 : 0; },
+      sessionWrote() { if (m.recorded === null) window.QuorvaSessions?.wrote(); },
       ended(status) {
         m.alive = false;
+        if (m.recorded === null) window.QuorvaSessions?.ended();
         if (m.release) m.release();
         removeEventListener("keydown", m.onKey);
         view.removeEventListener("pointermove", m.onMove);
@@ -419,7 +428,9 @@
         cover.className = "over";
         cover.hidden = false;
         game = null;
+        watch.watching = false;
         hush();
+        if (toWatch !== null) { const text = toWatch; toWatch = null; start(text); }
       },
     };
     addEventListener("keydown", m.onKey);
@@ -449,7 +460,10 @@
     });
   }
 
-  async function start() {
+  // A watch asked for while a game runs: after its end.
+  let toWatch = null;
+  async function start(recorded = null) {
+    if (typeof recorded !== "string") recorded = null;  // a click's event
     if (game || watch.state === "loading") return;
     watch.state = "loading";
     openAudio();  // in the click itself, as the browser wants
@@ -465,8 +479,10 @@
       data.catch(() => {});
       return;
     }
-    const m = newMachine(files);
-    m.held = await holdSave(m);
+    const m = newMachine(files, recorded);
+    // A watch keeps nothing in the page's storage: it holds nothing there.
+    m.held = recorded !== null || await holdSave(m);
+    watch.watching = recorded !== null;
     cover.hidden = true;
     game = m;
     watch.state = "running";
@@ -519,6 +535,13 @@
   watch.pads = () => padFrame !== null;
 
   cover.addEventListener("click", start);
+  // The kept sessions' bar buttons and files (sessions.js): a watch starts at
+  // once, or once the game in progress has closed.
+  window.QuorvaSessions?.attach({
+    watch(text) {
+      if (game) { toWatch = text; game.close(); } else start(text);
+    },
+  });
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
 
   // --- the bar and the page's keys ------------------------------------------
