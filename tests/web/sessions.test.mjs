@@ -72,6 +72,7 @@ describe("the page's sessions", () => {
     assert.equal(names[0], "2000-01-01_00-00-11.txt", "the oldest session is gone");
     assert.equal(names.at(-1), download.suggestedFilename());
     const shown = await canvasPng(page, "kept");
+    await page.screenshot({ path: path.join(out, "screen-sessions-bar.png") });
 
     // The page's first game started with no jackpot file: so does the replay.
     const dir = gameFolder("page-session");
