@@ -176,11 +176,6 @@ void Sound(std::span<const platform::Note> notes) {
   if (!Skipping() && !paused && window->sound) window->sound(notes);
 }
 
-// The window's close hushes the notes: here it ends the watch too.
-void Hush() {
-  if (window->hush) window->hush();
-  if (!reporting && !lastPicture) leaving = true;
-}
 
 void LeaveIfAsked() {
   if (leaving && !reporting) window->end(0);
@@ -349,7 +344,6 @@ int Start(const std::string& path, std::string& why) {
   backend.wait = Wait;
   backend.present = Present;
   backend.sound = Sound;
-  backend.hush = Hush;
   backend.end = End;
   backend.files = &files;
   lastReal = window->clock();

@@ -181,7 +181,8 @@ void Close() {
   if (closing) return;
   closing = true;
   tap->closed();
-  KeyDown(kEscape);
+  // A shell that takes Escape for itself (a watch) takes this one too.
+  if (!TakeShellKey(ShellKey::kEscapeKey)) KeyDown(kEscape);
   if (backend && backend->hush) backend->hush();
 }
 

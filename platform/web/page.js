@@ -317,8 +317,9 @@
     // A page hidden or frozen may be ended by its browser without another
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
-    m.onVisibility = () => { if (document.visibilityState === "hidden") push(EV_RUSH, 0, 0); };
-    m.onFreeze = () => push(EV_RUSH, 0, 0);
+    // A watch has nothing to keep: it goes on.
+    m.onVisibility = () => { if (document.visibilityState === "hidden" && recorded === null) push(EV_RUSH, 0, 0); };
+    m.onFreeze = () => { if (recorded === null) push(EV_RUSH, 0, 0); };
 
     m.page = {
       open(palette) {

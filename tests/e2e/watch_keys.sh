@@ -77,3 +77,10 @@ sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the watch ended before a key"
 type_key x
 wait_exit 3 10
+
+step "closing the window ends the watch"
+start_game "$play" --watch "$session"
+wait_window
+sleep 1
+"$QUORVA_WMCLOSE" "$GAME_WID" || fail "cannot send the close request"
+wait_exit 0 5
