@@ -29,7 +29,7 @@ constexpr const char* kSaveFolderRule = "%APPDATA%\\Quorva";
 constexpr const char* kSessionsRule = "%LOCALAPPDATA%\\Quorva\\sessions";
 #else
 constexpr const char* kSaveFolderRule = "$XDG_DATA_HOME/quorva (by default ~/.local/share/quorva)";
-constexpr const char* kSessionsRule = "$XDG_STATE_HOME/quorva/sessions (by default ~/.local/state/quorva/sessions)";
+constexpr const char* kSessionsRule = "$XDG_STATE_HOME/quorva/sessions\n(by default ~/.local/state/quorva/sessions)";
 #endif
 
 std::string HelpText(bool installed, const std::string& folder, const std::string& sessions) {
@@ -40,15 +40,16 @@ std::string HelpText(bool installed, const std::string& folder, const std::strin
           "quorva-0002.png, ... there too. Started anywhere else, it plays as the installed game:\n"
           "its jackpot is kept in the save folder, ";
   text += kSaveFolderRule;
-  text += ",\nand its pictures in the Pictures folder.\n\n";
-  text += installed ? "Started here, it keeps its jackpot in the save folder "
-                    : "Started here, it keeps its jackpot in the data folder ";
-  text += folder;
-  text += "\n\nEvery game in the window is kept as a recorded session, the newest 20 (see --keep), in\n";
+  text += ",\nand its pictures in the Pictures folder. Either way, every game in the window is kept\n"
+          "as a recorded session, the newest 20 (see --keep), in ";
   text += kSessionsRule;
   text += ",\nhere ";
   text += sessions;
-  text += "; quorva --watch plays the last one again.\n";
+  text += "; quorva --watch plays the last one again.\n\n";
+  text += installed ? "Started here, it keeps its jackpot in the save folder "
+                    : "Started here, it keeps its jackpot in the data folder ";
+  text += folder;
+  text += "\n";
   return text;
 }
 
