@@ -11,6 +11,7 @@
 
 #include "app/watch.h"
 #include "platform/platform.h"
+#include "present/report_names.h"
 #include "recording/session.h"
 
 // clang-format off
@@ -28,7 +29,7 @@ namespace {
 // only the one whose game holds it may use it: the others are refused as a
 // second game is refused on the desktop. The report says where the game is.
 std::string Advise(std::string_view error, std::string_view module) {
-  if (module == "jackpot" && error == "Permission denied")
+  if (module == quorva::kJackpotModule && error == platform::FileErrorName(platform::FileError::kLocked))
     return "The game is open in another tab or window: end it there, then reload.";
   return {};
 }

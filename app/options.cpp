@@ -23,26 +23,18 @@ const char* const kUsage =
     "  --help                show this text\n"
     "  --version             show the game's version\n";
 
-// Where the installed game keeps its jackpot, as the player would look for it.
-#ifdef _WIN32
-constexpr const char* kSaveFolderRule = "%APPDATA%\\Quorva";
-constexpr const char* kSessionsRule = "%LOCALAPPDATA%\\Quorva\\sessions";
-#else
-constexpr const char* kSaveFolderRule = "$XDG_DATA_HOME/quorva (by default ~/.local/share/quorva)";
-constexpr const char* kSessionsRule = "$XDG_STATE_HOME/quorva/sessions\n(by default ~/.local/state/quorva/sessions)";
-#endif
-
-std::string HelpText(bool installed, const std::string& folder, const std::string& sessions) {
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule,
+                     std::string_view sessionsRule, std::string_view sessions) {
   std::string text = kUsage;
   text += "\n"
           "Started in a folder that holds the game's data files, the game keeps its jackpot in\n"
           "jackpot.odf there, and F12 in the window saves the picture as quorva-0001.png,\n"
           "quorva-0002.png, ... there too. Started anywhere else, it plays as the installed game:\n"
           "its jackpot is kept in the save folder, ";
-  text += kSaveFolderRule;
+  text += saveFolderRule;
   text += ",\nand its pictures in the Pictures folder. Either way, every game in the window is kept\n"
-          "as a recorded session, the newest 20 (see --keep), in ";
-  text += kSessionsRule;
+          "as a recorded session, the newest 20 (see --keep), in\n";
+  text += sessionsRule;
   text += ",\nhere ";
   text += sessions;
   text += "; quorva --watch plays the last one again.\n\n";

@@ -26,8 +26,9 @@ extern const char* const kUsage;
 // What --help shows: the usage text, where the game keeps its jackpot in
 // either way it runs, and the folder it would use now (`installed`: the save
 // folder of the installed game, else the data folder it was started in), and
-// the folder of its kept sessions.
-std::string HelpText(bool installed, const std::string& folder, const std::string& sessions);
+// where every game's session is kept: by its rule, and here (`sessions`).
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule,
+                     std::string_view sessionsRule, std::string_view sessions);
 // The game's version, such as "1.0.0".
 extern const char* const kVersion;
 

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "app/places.h"
-#include "app/png.h"
 #include "platform/headless/headless.h"
+#include "present/png.h"
 #include "recording/session.h"
 
 namespace app::replay {
@@ -224,7 +224,7 @@ void OpenNotes() {
   notesFile = nullptr;
   notesError.clear();
   if (outputs.notes.empty()) return;
-  notesFile = std::fopen(NotesPart().c_str(), png::kWriteMode);
+  notesFile = std::fopen(NotesPart().c_str(), present::png::kWriteMode);
   if (!notesFile) notesError = std::strerror(errno);
 }
 
@@ -259,7 +259,7 @@ void End(int status) {
     }
   } else {
     if (!FlushSaves()) status = 1;
-    if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
+    if (!outputs.picture.empty() && !present::png::WriteScreen(outputs.picture)) {
       std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), std::strerror(errno));
       status = 1;
     }

@@ -325,7 +325,7 @@ int Start(const std::string& path, std::string& why) {
   }
   if (first.file.IsOpen()) window->files->close(first.file);
   std::uint8_t bytes[8];
-  quorva::EncodeMoney(quorva::Money::FromUnits(units), bytes);
+  quorva::EncodeMoney(quorva::Money{units}, bytes);
   jackpot.assign(bytes, bytes + 8);
 
   files = *window->files;

@@ -27,6 +27,10 @@ namespace app {
 const char kPathSeparator = '\\';
 const char* const kChooseSaveFolder =
     "to keep it elsewhere, start the game in a folder of its data files that you may write";
+const char* const kSaveFolder = "%APPDATA%\\Quorva";
+const char* const kDefaultSaveFolder = kSaveFolder;
+const char* const kSessionsFolder = "%LOCALAPPDATA%\\Quorva\\sessions";
+const char* const kDefaultSessionsFolder = kSessionsFolder;
 
 namespace {
 

@@ -398,7 +398,7 @@ void SetIcon() {
 }
 
 void Start() {
-  if (!WatchSignals()) Fatal("Out of memory", "quorva");
+  if (!WatchSignals()) Fatal(kOutOfMemory, "quorva");
 }
 
 void Wake();
