@@ -200,8 +200,8 @@ void Begin(int argc, char** argv) {
       if (!places.home.empty() && places.sessions.rfind(places.home, 0) == 0 && !IsFolder(places.home))
         std::fprintf(stderr, "quorva: this game is not kept as a session: the home folder %s does not exist\n",
                      places.home.c_str());
-      else if (!sessions::Start(*platform::PlatformBackend().files, places.sessions, options.keep, why))
-        std::fprintf(stderr, "quorva: this game is not kept as a session: %s\n", why.c_str());
+      else
+        sessions::Start(*platform::PlatformBackend().files, places.sessions, options.keep);
       break;
   }
   platform::SetScreenshotSaver(SaveScreenshot);

@@ -79,31 +79,32 @@ void Prune(const std::string& folder, int keep) {
   }
 }
 
-bool Start(const platform::Files& files, const std::string& folder, int keep, std::string& why) {
-  if (keep <= 0) return true;
-  if (!MakeFolders(folder, why)) return false;
-  if (!IsFolder(folder)) {
-    why = folder + ": not a folder";
-    return false;
-  }
-  if (!SaveFolderIsThePlayers(folder, why)) return false;
-  const std::time_t now = std::time(nullptr);
-  for (int nth = 1; nth <= kMostInASecond; ++nth) {
-    const std::string path = JoinPath(folder, NameFor(now, nth));
-    std::error_code error;
-    // A name anything holds (a link too) is passed by.
-    if (fs::symlink_status(FsPath(path), error).type() != fs::file_type::not_found) continue;
-    if (!recording::StartRecording(files, path, why, false)) {
-      // Made here a moment ago, for nothing.
-      fs::remove(FsPath(path), error);
-      why = path + ": " + why;
+void Start(const platform::Files& files, const std::string& folder, int keep) {
+  if (keep <= 0) return;
+  const std::time_t started = std::time(nullptr);
+  // The folder, the name and the oldest sessions' removal wait for the
+  // session's first line (the table drawn, the window open): the window's
+  // libraries start before, and a game short of memory keeps its margin.
+  recording::StartKeptSession(files, [folder, keep, started](std::string& path, std::string& problem) {
+    if (!MakeFolders(folder, problem)) return false;
+    if (!IsFolder(folder)) {
+      problem = folder + ": not a folder";
       return false;
     }
-    Prune(folder, keep);
-    return true;
-  }
-  why = folder + ": every name of this second is taken";
-  return false;
+    if (!SaveFolderIsThePlayers(folder, problem)) return false;
+    for (int nth = 1; nth <= kMostInASecond; ++nth) {
+      path = JoinPath(folder, NameFor(started, nth));
+      std::error_code error;
+      // A name anything holds (a link too) is passed by.
+      if (fs::symlink_status(FsPath(path), error).type() != fs::file_type::not_found) continue;
+      // Room for this one among the newest `keep`.
+      Prune(folder, keep - 1);
+      return true;
+    }
+    path.clear();
+    problem = folder + ": every name of this second is taken";
+    return false;
+  });
 }
 
 }  // namespace app::sessions

@@ -26,12 +26,13 @@ std::string Last(const std::string& folder);
 // This game records itself, from now on, into a new session of `folder`,
 // written through the file calls `files`
 // (made, with any folder missing above it, for the player alone), and the
-// oldest sessions beyond the newest `keep` are removed. With keep 0 nothing
-// is recorded. False, with why, when the session cannot be kept; the game
-// plays all the same. A folder that is a link, someone else's or that
+// oldest sessions beyond the newest `keep` are removed, all when the
+// session's first line comes. With keep 0 nothing is recorded. A session that
+// cannot be kept says so on standard error, once; the game plays all the
+// same. A folder that is a link, someone else's or that
 // others may write is refused, and no file there is written through a
 // link: the session's name is one that nothing holds.
-bool Start(const platform::Files& files, const std::string& folder, int keep, std::string& why);
+void Start(const platform::Files& files, const std::string& folder, int keep);
 // Removes the oldest sessions of the folder beyond the newest `keep`.
 void Prune(const std::string& folder, int keep);
 

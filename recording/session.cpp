@@ -190,6 +190,14 @@ bool StartRecording(const platform::Files& files, const std::string& path, std::
   return true;
 }
 
+void StartKeptSession(const platform::Files& files, Recorder::Where where) {
+  StopSession();
+  asked = false;
+  recorder = std::make_unique<Recorder>();
+  recorder->OpenLater(files, std::move(where));
+  Install(kRecordingTap);
+}
+
 void StartReplay(Player::Source source, const std::string& name, int version) {
   StopSession();
   digestVersion = version;

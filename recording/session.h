@@ -19,6 +19,10 @@ namespace recording {
 // status; a kept session that fails says so once, and the game ends as it
 // would have.
 bool StartRecording(const platform::Files& files, const std::string& path, std::string& why, bool asked = true);
+// A kept session, recorded from now on into the file that `where` names when
+// its first line comes (see Recorder::OpenLater): nothing touches the disk
+// before the game has something to keep.
+void StartKeptSession(const platform::Files& files, Recorder::Where where);
 // From now on every read of the game is answered from `source`; where the
 // game diverges from it, the message goes to standard error and the program
 // ends with kReplayDiverged at once, writing nothing more. The pictures are

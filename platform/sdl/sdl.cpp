@@ -40,6 +40,7 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr const char* kWindowClass = "quorva";
 constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
+constexpr std::size_t kDisplayRoom = 4 << 20;  // bytes the display's libraries take to start, and more
 // The frame assumed round a window whose frame the system cannot tell before
 // the window is shown (X11 learns it from the window manager only then): a
 // title bar's height.
@@ -428,6 +429,15 @@ bool Open() {
   // The display libraries SDL tries in turn write their own complaints as
   // they fail (one of a shell without a session: "XDG_RUNTIME_DIR is invalid
   // or not set"); what the player reads is the game's one line below.
+  // MendLowMemoryIsOutOfMemory: the display's libraries do not all survive
+  // memory that runs out while they start (the X library's locale tables
+  // follow a failed allocation), so the room they take is made sure first.
+  if (void* room = std::malloc(kDisplayRoom)) {
+    std::free(room);
+  } else {
+    std::fprintf(stderr, "Cannot open the game's window: Out of memory\n");
+    return false;
+  }
   if (Quietly([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     return false;
