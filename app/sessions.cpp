@@ -29,11 +29,10 @@ std::string NameFor(std::time_t start, int nth) {
 #else
   localtime_r(&start, &local);
 #endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  std::string name = stamp;
-  if (nth > 1) name += "_" + std::to_string(nth);
-  return name += kSuffix;
+  char name[48];
+  const std::size_t n = std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local);
+  if (nth > 1) std::snprintf(name + n, sizeof name - n, "_%d", nth);
+  return std::string(name) + std::string(kSuffix);
 }
 
 bool IsSessionName(std::string_view name) {
