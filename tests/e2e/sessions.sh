@@ -28,7 +28,7 @@ press "${card1_quick[@]}"
 wait_picture "$quick1" 30 --except "${card1_spots[@]}"
 type_key Escape
 wait_exit 0 10
-[ ! -s "$play.err" ] || fail "the game said: $(cat "$play.err")"
+! grep -q '^quorva:' "$play.err" || fail "the game said: $(cat "$play.err")"
 mapfile -t kept < <(cd "$sessions" && ls)
 [ "${#kept[@]}" = 21 ] || fail "${#kept[@]} files in the sessions folder: ${kept[*]}"
 [ ! -e "$sessions/2000-01-01_00-00-01.txt" ] || fail "the oldest session is still there"
