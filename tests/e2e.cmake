@@ -65,6 +65,7 @@ if(QUORVA_SDL)
   quorva_e2e(MendHangupClosesTheGame 800x600 60 close_signal HUP)
   quorva_e2e(missing_panels 800x600 60)
   quorva_e2e(scale_two 1280x1024 60)
+  quorva_e2e(MendWindowFrameFitsOnX11 1280x1024 60 openbox_fit)
   quorva_e2e(play 800x600 150)
   # The same round on a screen of 16 bits a pixel.
   quorva_e2e(play_16bit 800x600x16 150 play)
@@ -74,11 +75,18 @@ if(QUORVA_SDL)
   quorva_e2e(no_display none 60)
   quorva_e2e(options none 60)
   quorva_e2e(MendOutputsNeverOverOwnFiles none 60 own_files)
+  quorva_e2e(MendOutputsOnlyOrdinaryFiles none 90 outputs)
   quorva_e2e(MendSaveFolderThePlayersAlone none 60 save_folder)
   # The sanitizers' runtime reserves far more address space than any limit
   # here lets through: the sanitizer build has no such case.
   if(NOT QUORVA_SANITIZE)
+    # quorva_crash_where, preloaded, names the object in which a run that
+    # ends by a fault faulted.
+    add_library(quorva_crash_where SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/crash_where.c)
+    target_link_libraries(quorva_crash_where PRIVATE quorva_warnings ${CMAKE_DL_LIBS})
     quorva_e2e(MendLowMemoryIsOutOfMemory 800x600 60 low_memory)
+    set_property(TEST ${QUORVA_TEST_PREFIX}e2e_MendLowMemoryIsOutOfMemory APPEND PROPERTY ENVIRONMENT
+                 QUORVA_CRASH_WHERE=$<TARGET_FILE:quorva_crash_where>)
   endif()
   quorva_e2e(screenshot 1280x1024 60)
   quorva_e2e(record_replay 800x600 240)
@@ -88,6 +96,9 @@ if(QUORVA_SDL)
   quorva_e2e(sessions 800x600 150)
   quorva_e2e(watch_keys 800x600 120)
   quorva_e2e(pointer_keys 800x600 120)
+  quorva_e2e(MendReportWaitsForANewKey 800x600 120 report_key)
+  set_property(TEST ${QUORVA_TEST_PREFIX}e2e_MendReportWaitsForANewKey APPEND PROPERTY ENVIRONMENT
+    QUORVA_FAULTS_LIBRARY=$<TARGET_FILE:quorva_faults>)
   quorva_e2e(pad 800x600 120)
   set_property(TEST ${QUORVA_TEST_PREFIX}e2e_pad APPEND PROPERTY ENVIRONMENT QUORVA_PAD=$<TARGET_FILE:quorva_pad>)
 endif()
