@@ -4,7 +4,8 @@
 # player's alone) that replays with status 0, and the 21st session removes
 # the oldest. A session that cannot be kept leaves the game playing, and
 # says so once: a sessions folder that cannot be made, and a session whose
-# lines stop going on disk halfway (a file size limit).
+# lines stop going on disk halfway (a file size limit). The case "kept" or
+# "failing" (the first argument) runs the first two or the last two.
 source "$(dirname "$0")/lib.sh"
 
 sessions=$XDG_STATE_HOME/quorva/sessions
@@ -14,6 +15,7 @@ replay=$(replay_folder "$play")
 rest=$(expect rest "$play")
 quick1=$(expect quick1 "$play" press "${card1_quick[@]}" 30)
 
+kept() {
 step "twenty sessions of earlier games are there"
 (umask 077 && mkdir -p "$sessions")
 for i in $(seq -w 1 20); do echo "quorva recording 2" >"$sessions/2000-01-01_00-00-$i.txt"; done
@@ -51,6 +53,9 @@ type_key Escape
 wait_exit 0 20
 [ "$(ls "$sessions" | wc -l)" = 21 ] || fail "--keep 0 changed the sessions folder: $(ls "$sessions")"
 
+}
+
+failing() {
 step "a sessions folder that cannot be made: the game plays"
 rm -rf "$XDG_STATE_HOME"
 mkdir -p "$(dirname "$XDG_STATE_HOME")"
@@ -82,4 +87,10 @@ wait_exit 0 10
 for made in "$XDG_STATE_HOME" "$XDG_STATE_HOME/quorva" "$sessions"; do
   [ "$(stat -c %a "$made")" = 700 ] || fail "the game made $made with mode $(stat -c %a "$made")"
 done
-step "kept, pruned, and a session that fails leaves the game as it was"
+}
+
+case ${1:-} in
+  kept) kept; step "kept, pruned, and replayed" ;;
+  failing) failing; step "a session that fails leaves the game as it was" ;;
+  *) fail "sessions.sh kept|failing" ;;
+esac
