@@ -52,9 +52,28 @@ window.QuorvaSessions = (() => {
     if (!current) return;
     if (current.timer !== null) { clearTimeout(current.timer); current.timer = null; }
     if (current.failed) return;
+    const full = e => e && e.name === "QuotaExceededError";
     try {
       const text = new TextDecoder().decode(current.fs.readFile(FILE));
-      localStorage.setItem(KEY + current.name, text);
+      const put = () => localStorage.setItem(KEY + current.name, text);
+      try {
+        put();
+      } catch (e) {
+        if (!full(e)) throw e;
+        // The storage is full: the oldest sessions make room, one by one;
+        // when none is left, this one goes too, so that the jackpot always
+        // has its room.
+        let kept = false;
+        for (const name of names()) {
+          if (name === current.name) continue;
+          localStorage.removeItem(KEY + name);
+          try { put(); kept = true; break; } catch (again) { if (!full(again)) throw again; }
+        }
+        if (!kept) {
+          localStorage.removeItem(KEY + current.name);
+          throw e;
+        }
+      }
       prune();
     } catch (e) {
       current.failed = true;

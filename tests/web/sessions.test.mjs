@@ -80,4 +80,29 @@ describe("the page's sessions", () => {
     assert.equal(differs(shown, replayed), 0, "the desktop's replay ends on the page's picture");
     await page.close();
   });
+
+  test("a storage full of old sessions makes room for this one and for the jackpot", async () => {
+    const { page, lines } = await newPage();
+    const filled = await page.evaluate(() => {
+      localStorage.clear();
+      const big = "x".repeat(512 * 1024);
+      let n = 0;
+      try {
+        for (; n < 1000; ++n) localStorage.setItem(`quorva-session:2000-01-01_00-${String(n).padStart(5, "0")}.txt`, big);
+      } catch (e) { /* full */ }
+      return n;
+    });
+    assert.ok(filled > 1 && filled < 1000, `${filled} old sessions fill the storage`);
+    await startGame(page);
+    await page.waitForTimeout(1500);  // the session kept
+    await page.keyboard.press("Escape");
+    await waitFor(page, "the end", () => window.quorva.state === "ended");
+    assert.equal(await page.evaluate(() => window.quorva.status), 0);
+    assert.notEqual(await storedJackpot(page), null, "the jackpot was saved");
+    const names = await page.evaluate(() => QuorvaSessions.names());
+    assert.match(names.at(-1), /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.txt$/, "this game is kept, newest");
+    assert.ok(names.length <= 20);
+    assert.deepEqual(lines.filter(l => l.includes("not kept")), []);
+    await page.close();
+  });
 });
