@@ -61,8 +61,7 @@ window.QuorvaSessions = (() => {
       } catch (e) {
         if (!full(e)) throw e;
         // The storage is full: the oldest sessions make room, one by one;
-        // when none is left, this one goes too, so that the jackpot always
-        // has its room.
+        // when none is left, this one goes too, and the storage is as it was.
         let kept = false;
         for (const name of names()) {
           if (name === current.name) continue;
