@@ -330,7 +330,7 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
 // MendAdviceBesideAQualifiedSave: a save's report that says more after its
 // error still has the error's advice.
 TEST(Places, MendAdviceBesideAQualifiedSaveReport) {
-  const app::Places here{false, "/p/game", "", "", "", ""};
+  const app::Places here{false, "/p/game", "", "", "", "", ""};
   const struct {
     const char* error;
     const char* says;
