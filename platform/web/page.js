@@ -471,8 +471,6 @@
   let toWatch = null;
   async function start(recorded = null) {
     if (typeof recorded !== "string") recorded = null;  // a click's event
-    if (game || watch.state === "loading") return;
-  async function start() {
     if (game || watch.state === "loading" || asFile) return;
     watch.state = "loading";
     openAudio();  // in the click itself, as the browser wants
@@ -492,9 +490,7 @@
     // A watch keeps nothing in the page's storage: it holds nothing there.
     m.held = recorded !== null || await holdSave(m);
     watch.watching = recorded !== null;
-    const m = newMachine(files);
-    m.held = await holdSave(m);
-    if (m.held) m.saved = await saves.load(SAVES);
+    if (m.held) m.saved = recorded !== null ? { files: new Map() } : await saves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";
