@@ -21,6 +21,8 @@
 #include "app/play_settings.h"
 #include "app/process.h"
 #include "app/replay.h"
+#include "app/sessions.h"
+#include "app/watch.h"
 #include "platform/platform.h"
 #include "present/file_names.h"
 #include "present/png.h"
@@ -106,6 +108,15 @@ bool ChooseFolders() {
 // files (the panels and every font file the search may take).
 std::string SettingsPath() { return JoinPath(places.settings, kSettingsFile); }
 
+// The player's settings file, and the folder made for it when the installed
+// game writes it.
+SettingsPlace PlayersSettings() {
+  SettingsPlace settings{platform::PlatformBackend().files, platform::Folder::kSave, SettingsPath(), nullptr};
+  if (places.installed)
+    settings.makeFolder = [folder = places.settings](std::string& reason) { return MakeFolders(folder, reason); };
+  return settings;
+}
+
 std::vector<OwnFile> OwnFiles() {
   std::vector<OwnFile> own{{"the jackpot file", JoinPath(places.save, quorva::kJackpotFile)},
                            {"the settings file", SettingsPath()}};
@@ -129,8 +140,14 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
-  const bool writable =
-      options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
+  // A watch writes nothing of the player's: it makes no folder.
+  const bool watch = options.mode == Options::Mode::kWatch;
+  if (watch) {
+    places = FindPlaces();
+    platform::SetFolders(places.data, places.save);
+  }
+  const bool writable = options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion ||
+                        watch || ChooseFolders();
   if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
     std::string over = OutputOverOwnFile(options, OwnFiles());
     if (over.empty()) over = OutputNotOrdinary(options);
@@ -164,7 +181,10 @@ void Begin(int argc, char** argv) {
     case Options::Mode::kHelp: {
       // Where this start would keep the jackpot; nothing is made for it.
       const Places found = FindPlaces();
-      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current, SaveFolderRule()).c_str(), stdout);
+      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current, SaveFolderRule(),
+                          SessionsFolderRule(), found.sessions)
+                     .c_str(),
+                 stdout);
       std::exit(0);
     }
     case Options::Mode::kVersion:
@@ -176,22 +196,48 @@ void Begin(int argc, char** argv) {
         std::exit(status);
       }
       return;
+    case Options::Mode::kWatch: {
+      std::string path = options.recording;
+      if (path.empty()) path = sessions::Last(places.sessions);
+      if (path.empty()) {
+        std::fprintf(stderr, "quorva: no session is kept in %s to watch\n", places.sessions.c_str());
+        std::exit(1);
+      }
+      if (const int status = watch::Start(path, why); status != 0) {
+        std::fprintf(stderr, "quorva: %s\n", why.c_str());
+        std::exit(status);
+      }
+      platform::SetScreenshotSaver(SaveScreenshot);
+      // The player's sound, and the session's own pace and presses.
+      UseSettings(PlayersSettings(), options.classic, nullptr);
+      UseSessionSettings(watch::Settings().brisk, watch::Settings().each);
+      platform::StartBackend();
+      return;
+    }
     case Options::Mode::kRecord:
     case Options::Mode::kPlay:
       break;
   }
   platform::SetScreenshotSaver(SaveScreenshot);
   platform::UseBackend(platform::PlatformBackend());
-  const bool record = options.mode == Options::Mode::kRecord;
-  SettingsPlace settings{platform::PlatformBackend().files, platform::Folder::kSave, SettingsPath(), nullptr};
-  if (places.installed)
-    settings.makeFolder = [folder = places.settings](std::string& reason) { return MakeFolders(folder, reason); };
-  UseSettings(std::move(settings), options.classic, record);
+  // A recording, asked for or kept, holds one pace from its start to its end.
+  UseSettings(PlayersSettings(), options.classic, recording::IsRecording);
   // A recording names the settings that change what the game does.
-  if (record && !recording::StartRecording(*platform::PlatformBackend().files, options.recording, why,
-                                           {SettingsInUse().brisk, SettingsInUse().each})) {
-    std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
-    std::exit(1);
+  const recording::SessionSettings played{SettingsInUse().brisk, SettingsInUse().each};
+  if (options.mode == Options::Mode::kRecord) {
+    if (!recording::StartRecording(*platform::PlatformBackend().files, options.recording, why, played)) {
+      std::fprintf(stderr, "quorva: cannot write %s: %s\n", options.recording.c_str(), why.c_str());
+      std::exit(1);
+    }
+  } else if (!places.home.empty() && places.sessions.rfind(places.home, 0) == 0 && !IsFolder(places.home)) {
+    // A session that cannot be kept leaves the game as it is; a home
+    // folder that is not there is never made for one (MendNoHomeNoSave).
+    std::fprintf(stderr, "quorva: this game is not kept as a session: the home folder %s does not exist\n",
+                 places.home.c_str());
+  } else {
+    // --keep, else the settings file's keep.
+    const int keep = options.keep >= 0 ? options.keep : SettingsInUse().keep;
+    sessions::Start(*platform::PlatformBackend().files, places.sessions, keep, played);
   }
   platform::StartBackend();
 }

@@ -1,14 +1,27 @@
-// The program's first call in the browser: the page has no command line and
-// nothing to record or replay, and F12 is the page's own: it plays, with the
-// settings its storage keeps.
+// The program's first call in the browser: the page has no command line; it
+// plays, with the settings its storage keeps, and keeps the game as a session
+// in its storage, or watches the recording the page put in the game's file
+// system. F12 is the page's own.
+#include <emscripten.h>
+
 #include "app/begin.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "app/play_settings.h"
+#include "app/watch.h"
 #include "platform/platform.h"
 #include "present/report_names.h"
+#include "recording/session.h"
+
+// clang-format off
+// 1 when the page put a recording to watch at kWatchFile.
+EM_JS(int, JsWatching, (), { return Module.page.watching(); });
+// The session's file has grown: the page keeps it in its storage soon.
+EM_JS(void, JsSessionWrote, (), { Module.page.sessionWrote(); });
+// clang-format on
 
 namespace app {
 
@@ -33,6 +46,23 @@ std::string Advise(std::string_view error, std::string_view module) {
   return {};
 }
 
+// The game's files in the page's file system, besides its folder /play.
+constexpr const char* kWatchFile = "/watch.txt";
+constexpr const char* kSessionFile = "/session.txt";
+
+platform::Files sessionFiles;
+
+platform::FileError WriteSession(platform::File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                                 std::size_t& put) {
+  const platform::FileError error = platform::PlatformBackend().files->write(file, offset, bytes, n, put);
+  JsSessionWrote();
+  return error;
+}
+
+std::string watchProblem;
+
+std::string WatchProblem(std::string_view, std::string_view) { return watchProblem; }
+
 }  // namespace
 
 void Begin(int, char**) {
@@ -41,8 +71,30 @@ void Begin(int, char**) {
   platform::StartBackend();
   // The settings file is kept in the page's storage beside the jackpot, once
   // the backend has put the kept files back.
-  UseSettings({platform::PlatformBackend().files, platform::Folder::kSave, std::string(kSettingsFile), nullptr},
-              false, false);
+  const SettingsPlace settings{platform::PlatformBackend().files, platform::Folder::kSave,
+                               std::string(kSettingsFile), nullptr};
+  std::string why;
+  if (JsWatching()) {
+    if (watch::Start(kWatchFile, why) == 0) {
+      // The player's sound, and the session's own pace and presses.
+      UseSettings(settings, false, nullptr);
+      UseSessionSettings(watch::Settings().brisk, watch::Settings().each);
+      return;
+    }
+    watchProblem = why;
+    platform::SetReportAdvice(WatchProblem, true);
+    platform::Fatal("The recording cannot be watched", "watch");
+  }
+  // A recording holds one pace from its start to its end.
+  UseSettings(settings, false, recording::IsRecording);
+  if (SettingsInUse().keep == 0) return;
+  // A session that cannot be kept leaves the game as it is; its first line
+  // names the settings that change what the game does.
+  sessionFiles = *platform::PlatformBackend().files;
+  sessionFiles.write = WriteSession;
+  if (!recording::StartRecording(sessionFiles, kSessionFile, why, {SettingsInUse().brisk, SettingsInUse().each},
+                                 false))
+    std::fprintf(stderr, "quorva: this game is not kept as a session: %s\n", why.c_str());
 }
 
 void Started() {}

@@ -16,15 +16,19 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--classic] [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help |\n"
-    "              --version]\n"
+    "usage: quorva [--classic] [--keep N | --record FILE | --replay FILE [--picture OUT.png]\n"
+    "              [--notes OUT.txt] | --watch [FILE] | --help | --version]\n"
     "\n"
-    "  (no option)           play in the window\n"
+    "  (no option)           play in the window, keeping the game as a session\n"
     "  --classic             play the classic game, whatever the settings file says\n"
+    "  --keep N              keep the newest N sessions (0 keeps none), whatever the settings say\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
     "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
+    "  --watch [FILE]        watch the recorded session FILE (the last session kept when none\n"
+    "                        is named) in the window: Space pauses, Right goes on to the next\n"
+    "                        play, Escape ends\n"
     "  --help                show this text\n"
     "  --version             show the game's version\n";
 
@@ -36,7 +40,8 @@ constexpr const char* kSettingsFolderRule = "$XDG_CONFIG_HOME/quorva (~/.config/
                                             "the data folder for a game started in it";
 #endif
 
-std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule) {
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule,
+                     std::string_view sessionsRule, std::string_view sessions) {
   std::string text = kUsage;
   text += "\n"
           "Started in a folder that holds the game's data files, the game keeps its jackpot in\n"
@@ -44,7 +49,12 @@ std::string HelpText(bool installed, const std::string& folder, std::string_view
           "quorva-0002.png, ... there too. Started anywhere else, it plays as the installed game:\n"
           "its jackpot is kept in the save folder, ";
   text += saveFolderRule;
-  text += ",\nand its pictures in the Pictures folder.\n\n";
+  text += ",\nand its pictures in the Pictures folder. Either way, every game in the window is kept\n"
+          "as a recorded session, the newest 20 (see keep and --keep), in\n";
+  text += sessionsRule;
+  text += ",\nhere ";
+  text += sessions;
+  text += "; quorva --watch plays the last one again.\n\n";
   text += "Settings, in settings.ini (section [quorva]) of ";
   text += kSettingsFolderRule;
   text += ":\n"
@@ -52,7 +62,9 @@ std::string HelpText(bool installed, const std::string& folder, std::string_view
           "  presses = as-one | each     each counts every press made during an action, in turn\n"
           "  sound = on | off\n"
           "  volume = 0 .. 100\n"
-          "In the window F5 switches the sound on or off and F6 the pace; each change is kept in the file.\n"
+          "  keep = 0 .. 10000           the newest sessions kept (20 unless told; 0 keeps none)\n"
+          "In the window F5 switches the sound on or off and F6 the pace (not while the game is\n"
+          "recorded, as a kept session is); each change is kept in the file.\n"
           "Without the file, or with --classic, the game is the classic one.\n\n";
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";
@@ -65,7 +77,7 @@ const char* const kVersion = QUORVA_VERSION;
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why) {
   options = Options{};
-  bool record = false, replay = false;
+  bool record = false, replay = false, watch = false, keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& into) {
@@ -86,15 +98,42 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     } else if (arg == "--version") {
       options.mode = Options::Mode::kVersion;
       return true;
-    } else if (arg == "--record" || arg == "--replay") {
-      if ((arg == "--record" && replay) || (arg == "--replay" && record)) {
-        why = "--record and --replay cannot go together";
+    } else if (arg == "--record" || arg == "--replay" || arg == "--watch") {
+      const char* before = record ? "--record" : replay ? "--replay" : watch ? "--watch" : nullptr;
+      if (before != nullptr) {
+        why = arg == before ? std::string(arg) + " is given twice"
+                            : std::string(before) + " and " + std::string(arg) + " cannot go together";
         return false;
+      }
+      if (arg == "--watch") {
+        // The file is optional: without one, the last session kept.
+        if (i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-') options.recording = argv[++i];
+        watch = true;
+        continue;
       }
       if (!value(options.recording)) return false;
       (arg == "--record" ? record : replay) = true;
     } else if (arg == "--classic") {
       options.classic = true;
+    } else if (arg == "--keep") {
+      if (keep) {
+        why = "--keep is given twice";
+        return false;
+      }
+      const std::string_view n = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+      int count = 0;
+      bool digits = !n.empty() && n.size() <= 5;
+      for (char c : n) digits = digits && c >= '0' && c <= '9';
+      if (digits) {
+        for (char c : n) count = count * 10 + (c - '0');
+      }
+      if (!digits || count > kMostKeptSessions) {
+        why = "--keep needs a number of sessions from 0 to " + std::to_string(kMostKeptSessions);
+        return false;
+      }
+      options.keep = count;
+      keep = true;
+      ++i;
     } else if (arg == "--picture") {
       if (!value(options.picture)) return false;
     } else if (arg == "--notes") {
@@ -109,7 +148,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     why = std::string(options.picture.empty() ? "--notes" : "--picture") + " goes with --replay";
     return false;
   }
-  options.mode = record ? Options::Mode::kRecord : replay ? Options::Mode::kReplay : Options::Mode::kPlay;
+  if (keep && (record || replay || watch)) {
+    why = std::string("--keep goes with a game in the window, not with ") +
+          (record ? "--record" : replay ? "--replay" : "--watch");
+    return false;
+  }
+  options.mode = record   ? Options::Mode::kRecord
+                 : replay ? Options::Mode::kReplay
+                 : watch  ? Options::Mode::kWatch
+                          : Options::Mode::kPlay;
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace {
 SettingsPlace place;
 Settings inUse;
 bool keepsFile = false;  // not with --classic
-bool fixedPace = false;
+bool (*fixedPace)() = nullptr;
+bool watching = false;
 
 void Say(const std::string& what) {
   std::fprintf(stderr, "quorva: %s: %s\n", place.path.c_str(), what.c_str());
@@ -44,8 +45,13 @@ void Pressed(platform::SettingKey key) {
     Keep("sound", inUse.sound ? "on" : "off");
     return;
   }
-  if (fixedPace) {
-    std::fprintf(stderr, "quorva: the pace stays %s while the session is recorded\n", PaceWord(inUse.brisk));
+  // A recording holds one pace from its first line to its end.
+  if (watching) {
+    std::fprintf(stderr, "quorva: the pace stays %s, the watched session's\n", PaceWord(inUse.brisk));
+    return;
+  }
+  if (fixedPace && fixedPace()) {
+    std::fprintf(stderr, "quorva: the pace stays %s while the game is recorded\n", PaceWord(inUse.brisk));
     return;
   }
   inUse.brisk = !inUse.brisk;
@@ -62,10 +68,11 @@ void ApplySettings(const Settings& settings) {
   platform::SetTitle(SettingsTitle(settings));
 }
 
-void UseSettings(SettingsPlace where, bool classic, bool paceFixed) {
+void UseSettings(SettingsPlace where, bool classic, bool (*paceFixed)()) {
   place = std::move(where);
   keepsFile = !classic;
   fixedPace = paceFixed;
+  watching = false;
   inUse = Settings{};
   if (!classic) {
     std::vector<std::string> problems;
@@ -75,6 +82,13 @@ void UseSettings(SettingsPlace where, bool classic, bool paceFixed) {
   }
   ApplySettings(inUse);
   platform::SetSettingKeys(Pressed);
+}
+
+void UseSessionSettings(bool brisk, bool each) {
+  inUse.brisk = brisk;
+  inUse.each = each;
+  watching = true;
+  ApplySettings(inUse);
 }
 
 const Settings& SettingsInUse() { return inUse; }

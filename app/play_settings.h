@@ -22,8 +22,12 @@ struct SettingsPlace {
 // Reads the settings of this run from the file (every problem said once on
 // standard error) or, when `classic`, takes the defaults and leaves the file
 // alone for the run; hands them to the machine and listens to its keys.
-// With `paceFixed` (a session being recorded) the pace key changes nothing.
-void UseSettings(SettingsPlace place, bool classic, bool paceFixed);
+// While `paceFixed` says so (a session being recorded), the pace key
+// changes nothing and says why; null: never.
+void UseSettings(SettingsPlace place, bool classic, bool (*paceFixed)());
+// The pace and presses of a watched session, for this run: in use at once,
+// never written to the file, and the pace key changes nothing.
+void UseSessionSettings(bool brisk, bool each);
 // The settings in use.
 const Settings& SettingsInUse();
 // Hands settings to the machine: its tempo, sound and presses, and the title.

@@ -98,16 +98,22 @@ Settings TypedSettings(const SettingsFile& file, std::vector<std::string>& probl
   either("pace", PaceWord(false), PaceWord(true), settings.brisk);
   either("presses", PressesWord(false), PressesWord(true), settings.each);
   either("sound", "off", "on", settings.sound);
-  if (const std::string* value = file.Get("volume")) {
-    int volume = -1;
+  // A key whose value is a whole number from 0 to `most`.
+  auto number = [&](const char* key, int most, int& into) {
+    const std::string* value = file.Get(key);
+    if (!value) return;
+    int n = -1;
     const char* end = value->data() + value->size();
-    const auto [at, error] = std::from_chars(value->data(), end, volume);
-    if (error == std::errc() && at == end && volume >= 0 && volume <= 100)
-      settings.volume = volume;
-    else
-      problems.push_back("volume = " + *value + " is no whole number from 0 to 100; it stays " +
-                         std::to_string(settings.volume));
-  }
+    const auto [at, error] = std::from_chars(value->data(), end, n);
+    if (error == std::errc() && at == end && n >= 0 && n <= most) {
+      into = n;
+      return;
+    }
+    problems.push_back(std::string(key) + " = " + *value + " is no whole number from 0 to " + std::to_string(most) +
+                       "; it stays " + std::to_string(into));
+  };
+  number("volume", 100, settings.volume);
+  number("keep", kMostKeptSessions, settings.keep);
   return settings;
 }
 

@@ -21,6 +21,10 @@ inline constexpr std::string_view kSettingsFile = "settings.ini";
 inline constexpr std::string_view kSettingsSection = "quorva";
 // How many times faster the brisk pace plays every note, pause and roll.
 inline constexpr int kBriskTempo = 4;
+// The sessions kept when neither the file nor --keep says, and the most
+// either takes.
+inline constexpr int kKeptSessions = 20;
+inline constexpr int kMostKeptSessions = 10000;
 
 // A settings file's lines of `key = value`, every section's, in their order.
 struct SettingsFile {
@@ -49,6 +53,7 @@ struct Settings {
   bool each = false;   // presses = as-one | each: every press made during an action counted
   bool sound = true;   // sound = on | off
   int volume = 100;    // volume = 0 .. 100
+  int keep = kKeptSessions;  // keep = 0 .. 10000: the newest sessions kept (--keep wins)
   bool operator==(const Settings&) const = default;
   bool Classic() const { return *this == Settings{}; }
 };

@@ -26,6 +26,7 @@ TEST(Options, EachModeTakesItsFiles) {
     std::vector<const char*> args;
     Mode mode;
     const char *recording, *picture, *notes;
+    int keep = -1;  // not given: as the settings file says
   } cases[] = {
       {{}, Mode::kPlay, "", "", ""},
       {{"--record", "s.txt"}, Mode::kRecord, "s.txt", "", ""},
@@ -36,6 +37,11 @@ TEST(Options, EachModeTakesItsFiles) {
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
       {{"--version", "--record"}, Mode::kVersion, "", "", ""},
+      {{"--watch"}, Mode::kWatch, "", "", ""},  // the last session kept
+      {{"--watch", "s.txt"}, Mode::kWatch, "s.txt", "", ""},
+      {{"--watch", "--help"}, Mode::kHelp, "", "", ""},  // an option, not the file
+      {{"--keep", "0"}, Mode::kPlay, "", "", "", 0},
+      {{"--keep", "10000"}, Mode::kPlay, "", "", "", 10000},
   };
   for (const auto& c : cases) {
     Options options;
@@ -45,6 +51,7 @@ TEST(Options, EachModeTakesItsFiles) {
     EXPECT_EQ(options.recording, c.recording);
     EXPECT_EQ(options.picture, c.picture);
     EXPECT_EQ(options.notes, c.notes);
+    EXPECT_EQ(options.keep, c.keep);
   }
 }
 
@@ -62,6 +69,15 @@ TEST(Options, AnythingElseIsRefusedWithItsReason) {
       {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
       {{"--picture", "p.png"}, "--picture goes with --replay"},
       {{"--record", "a", "--notes", "n.txt"}, "--notes goes with --replay"},
+      {{"--watch", "a", "--replay", "b"}, "--watch and --replay cannot go together"},
+      {{"--watch", "--watch"}, "--watch is given twice"},
+      {{"--watch", "a", "--picture", "p.png"}, "--picture goes with --replay"},
+      {{"--keep"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "10001"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "-1"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "2x"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "3", "--keep", "4"}, "--keep is given twice"},
+      {{"--keep", "3", "--record", "a"}, "--keep goes with a game in the window, not with --record"},
   };
   for (const auto& c : cases) {
     Options options;

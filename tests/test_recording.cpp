@@ -338,6 +338,38 @@ TEST(RecordingFile, TheRecorderLeavesOutEmptyReadsAndFlushesEveryLine) {
   EXPECT_FALSE(why.empty());
 }
 
+// A kept session, opened at its first line, begins as a recording asked
+// for does: the classic game's line byte for byte, any other naming its
+// settings; a session is writing while it waits for that line.
+TEST(RecordingFile, AKeptSessionsFirstLineIsTheRecordings) {
+  TempFolder folder;
+  const platform::Files& files = *platform::headless::TheBackend().files;
+  for (const SessionSettings settings : {SessionSettings{}, SessionSettings{true, false}, SessionSettings{true, true}}) {
+    std::string why;
+    Recorder asked;
+    ASSERT_TRUE(asked.Open(files, "asked.txt", why, settings)) << why;
+    asked.Key(27);
+    asked.Close();
+    Recorder kept;
+    kept.OpenLater(
+        files,
+        [](std::string& path, std::string&) {
+          path = "kept.txt";
+          return true;
+        },
+        settings);
+    EXPECT_TRUE(kept.Writing());
+    EXPECT_FALSE(kept.IsOpen());
+    kept.Key(27);
+    EXPECT_TRUE(kept.IsOpen());
+    kept.Close();
+    EXPECT_FALSE(kept.Writing());
+    EXPECT_EQ(Contents("kept.txt"), HeaderLine(settings) + "\nkey 0 27\n");
+    EXPECT_EQ(Contents("kept.txt"), Contents("asked.txt"));
+  }
+  EXPECT_EQ(HeaderLine({}), "quorva recording 2");
+}
+
 Player PlayerOf(const std::string& body) {
   Recording recording;
   std::string why;

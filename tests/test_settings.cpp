@@ -68,8 +68,13 @@ TEST(SettingsFile, WhatTheGameTakesFromEachFile) {
       {"a negative volume", "[quorva]\nvolume = -1\n", &DiskFiles(), classic, {"volume = -1"}},
       {"a line that is no setting is left out", "[quorva]\npace = brisk\nfaster please\nsound = off\n",
        &DiskFiles(), {.brisk = true, .sound = false}, {"line 3 is no [section] and no key = value"}},
-      {"unknown keys and sections", "[quorva]\nkeep = 3\npace = brisk\n[elsewhere]\nsound = off\n",
+      {"unknown keys and sections", "[quorva]\ntheme = dark\npace = brisk\n[elsewhere]\nsound = off\n",
        &DiskFiles(), brisk, {}},
+      {"sessions kept: none", "[quorva]\nkeep = 0\n", &DiskFiles(), {.keep = 0}, {}},
+      {"sessions kept: the most", "[quorva]\nkeep = 10000\n", &DiskFiles(), {.keep = 10000}, {}},
+      {"sessions kept: more than the most", "[quorva]\nkeep = 10001\n", &DiskFiles(), classic,
+       {"keep = 10001 is no whole number from 0 to 10000; it stays 20"}},
+      {"sessions kept: no number", "[quorva]\nkeep = all\n", &DiskFiles(), classic, {"keep = all"}},
       {"keys outside the game's section", "pace = brisk\n", &DiskFiles(), classic, {}},
       {"comments and blanks", "; mine\n[quorva]\n  pace   =   brisk  \n# more\n", &DiskFiles(), brisk, {}},
       {"the later of a key given twice", "[quorva]\npace = brisk\npace = classic\n", &DiskFiles(), classic,
@@ -143,7 +148,7 @@ class Paces : public GameTest {
   // The game started with a settings file holding `text` (and --classic).
   void StartWith(const std::string& text, bool classic = false) {
     WriteText(folder_.path() / "settings.ini", text);
-    app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, classic, false);
+    app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, classic, nullptr);
     const double before = Now();
     quorva::StartGame();
     startSeconds_ = Now() - before;
@@ -241,8 +246,8 @@ TEST_F(Paces, ClassicIsTodaysGameWhateverTheFileSays) {
 
 // The sound key and the pace key: each changes the game at once and writes
 // its one key into the file, the rest of the file as it stands; while a
-// session is recorded the pace key changes nothing; with --classic nothing
-// is written.
+// session is recorded or watched the pace key changes nothing; with
+// --classic nothing is written.
 TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
   const fs::path path = folder_.path() / "settings.ini";
   StartWith("[quorva]\nkeep = 7\nvolume = 30\n");
@@ -256,14 +261,24 @@ TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
   EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
   EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 
-  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, true);
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, [] { return true; });
   platform::core::PressSettingKey(platform::SettingKey::kPace);
   EXPECT_TRUE(app::SettingsInUse().brisk) << "the pace of a session being recorded";
   EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
 
-  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, true, false);
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, true, nullptr);
   platform::core::PressSettingKey(platform::SettingKey::kPace);
   EXPECT_TRUE(app::SettingsInUse().brisk) << "--classic, then the key";
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
+
+  // A watch plays at its session's pace and presses, whatever the file says.
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, nullptr);
+  app::UseSessionSettings(false, true);
+  EXPECT_EQ(platform::core::Tempo(), 1);
+  platform::core::PressSettingKey(platform::SettingKey::kPace);
+  EXPECT_FALSE(app::SettingsInUse().brisk) << "the pace of a watched session";
+  EXPECT_TRUE(app::SettingsInUse().each);
+  EXPECT_EQ(platform::core::Tempo(), 1);
   EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
 }
 

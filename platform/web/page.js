@@ -276,14 +276,16 @@
 
   // --- the game's machine -------------------------------------------------------
 
-  function newMachine(files) {
-    const m = { events: [], wake: null, palette: null, fs: null, alive: true };
+  // A machine that watches the recording `recorded` (text), or plays (null).
+  function newMachine(files, recorded) {
+    const m = { events: [], wake: null, palette: null, fs: null, alive: true, recorded };
     const push = (kind, a, b) => {
       m.events.push([kind, a, b]);
       if (m.wake) m.wake();
     };
     m.key = code => push(EV_KEY, code, 0);
     m.push = push;
+    m.close = () => push(EV_CLOSE, 0, 0);
     m.onKey = e => {
       // F11, F12 and Tab (to the bar's buttons) are the page's own.
       if (e.key === "F11" || e.key === "F12" || e.key === "Tab") return;
@@ -332,8 +334,9 @@
     // A page hidden or frozen may be ended by its browser without another
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
-    m.onVisibility = () => { if (document.visibilityState === "hidden") push(EV_RUSH, 0, 0); };
-    m.onFreeze = () => push(EV_RUSH, 0, 0);
+    // A watch has nothing to keep: it goes on.
+    m.onVisibility = () => { if (document.visibilityState === "hidden" && recorded === null) push(EV_RUSH, 0, 0); };
+    m.onFreeze = () => { if (recorded === null) push(EV_RUSH, 0, 0); };
 
     m.page = {
       open(palette) {
@@ -392,6 +395,8 @@
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
+        if (m.recorded !== null) FS.writeFile("/watch.txt", m.recorded);
+        else window.QuorvaSessions?.begin(FS);
         if (!m.held) return 2;
         if (m.saved.error) return m.saved.error === "damaged" ? 3 : 1;
         m.saved.files.forEach((bytes, name) => FS.writeFile(name, bytes));
@@ -416,6 +421,10 @@
         m.keeping = r;
         return -1;
       },
+      // The recording to watch is in the file system (1), or none (0); the
+      // session's file has grown.
+      watching() { return m.recorded !== null ? 1 : 0; },
+      sessionWrote() { if (m.recorded === null) window.QuorvaSessions?.wrote(); },
       kept() { return m.keeping; },
       // The game's title and its settings as the bar shows them.
       settings(title, isBrisk, isSoundOn) {
@@ -427,6 +436,7 @@
       },
       ended(status) {
         m.alive = false;
+        if (m.recorded === null) window.QuorvaSessions?.ended();
         if (m.release) m.release();
         removeEventListener("keydown", m.onKey);
         view.removeEventListener("pointermove", m.onMove);
@@ -442,7 +452,9 @@
         cover.className = "over";
         cover.hidden = false;
         game = null;
+        watch.watching = false;
         hush();
+        if (toWatch !== null) { const text = toWatch; toWatch = null; start(text); }
       },
     };
     addEventListener("keydown", m.onKey);
@@ -472,7 +484,10 @@
     });
   }
 
-  async function start() {
+  // A watch asked for while a game runs: after its end.
+  let toWatch = null;
+  async function start(recorded = null) {
+    if (typeof recorded !== "string") recorded = null;  // a click's event
     if (game || watch.state === "loading" || asFile) return;
     watch.state = "loading";
     if (soundOn) openAudio();  // in the click itself, as the browser wants
@@ -488,9 +503,11 @@
       data.catch(() => {});
       return;
     }
-    const m = newMachine(files);
-    m.held = await holdSave(m);
-    if (m.held) m.saved = await saves.load(SAVES);
+    const m = newMachine(files, recorded);
+    // A watch keeps nothing in the page's storage: it holds nothing there.
+    m.held = recorded !== null || await holdSave(m);
+    watch.watching = recorded !== null;
+    if (m.held) m.saved = recorded !== null ? { files: new Map() } : await saves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";
@@ -564,6 +581,13 @@
   watch.hearing = () => hearing;
 
   cover.addEventListener("click", start);
+  // The kept sessions' bar buttons and files (sessions.js): a watch starts at
+  // once, or once the game in progress has closed.
+  window.QuorvaSessions?.attach({
+    watch(text) {
+      if (game) { toWatch = text; game.close(); } else start(text);
+    },
+  });
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
 
   // --- the bar and the page's keys ------------------------------------------

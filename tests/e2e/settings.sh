@@ -4,8 +4,11 @@
 # only then) and writes the file, keeping a key the game does not know; F6
 # keeps the pace while recording. The recording names the pace and replays
 # exactly: the same last picture, jackpot file and notes, at the brisk pace.
-# Then F6 outside a recording writes the classic pace back, and --classic
-# plays the classic game whatever the file says, writing nothing.
+# A kept session names the brisk pace in its first line, as --record does,
+# and F6 keeps its pace too; a watch of the brisk session plays at its pace
+# whatever the file says. Then F6 with keep = 0 (no recording) writes the
+# classic pace back, and --classic plays the classic game whatever the file
+# says, writing nothing.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8  # the player's locale, in which the title's dash is a dash
 
@@ -54,7 +57,7 @@ eventually "after F5 the title is not Quorva — brisk" titled "Quorva — brisk
 [ "$(setting friend)" = kept ] || fail "the key the game does not know is gone: $(cat "$settings")"
 [ ! -e "$settings.tmp" ] || fail "the temporary file is left"
 type_key F6
-eventually "F6 said nothing" grep -q 'the pace stays brisk while the session is recorded' "$play.err"
+eventually "F6 said nothing" grep -q 'the pace stays brisk while the game is recorded' "$play.err"
 [ "$(title)" = "Quorva — brisk" ] || fail "F6 while recording changed the title to $(title)"
 [ "$(setting pace)" = brisk ] || fail "F6 while recording wrote the file: $(cat "$settings")"
 
@@ -96,7 +99,33 @@ for i in "${!window[@]}"; do
 done
 step "${#window[@]} notes after F5 alike, the picture and the jackpot file alike"
 
-step "F6 without a recording: the classic pace, kept"
+step "a kept session: brisk in its first line, and F6 keeps its pace"
+sessions=$XDG_STATE_HOME/quorva/sessions
+start_game "$play"
+wait_window
+[ "$(title)" = "Quorva — brisk" ] || fail "the title is $(title)"
+type_key F6
+eventually "F6 said nothing in a kept session" grep -q 'the pace stays brisk while the game is recorded' "$play.err"
+type_key Escape
+wait_exit 0 20
+[ "$(setting pace)" = brisk ] || fail "F6 in a kept session wrote the file: $(cat "$settings")"
+kept=$(ls "$sessions"/*.txt | tail -n 1)
+[ "$(head -n 1 "$kept")" = "quorva recording 3 pace brisk presses as-one" ] ||
+  fail "the kept session begins with $(head -n 1 "$kept")"
+[ "$(head -n 1 "$kept")" = "$(head -n 1 "$session")" ] || fail "the kept session's first line is not --record's"
+
+step "a watch of the brisk session at its pace, the file's pace classic"
+printf '[quorva]\nfriend = kept\npace = classic\nsound = on\n' >"$settings"
+start_game "$play" --watch "$session"
+wait_window
+eventually "the watch's title is not Quorva — brisk" titled "Quorva — brisk"
+type_key Escape
+wait_exit 0 10
+[ "$(setting pace)" = classic ] || fail "the watch wrote the file: $(cat "$settings")"
+
+step "F6 without a recording (keep = 0): the classic pace, kept"
+printf '[quorva]\nfriend = kept\npace = brisk\nsound = on\nkeep = 0\n' >"$settings"
+before=$(ls "$sessions" | wc -l)
 start_game "$play"
 wait_window
 [ "$(title)" = "Quorva — brisk" ] || fail "the title is $(title)"
@@ -105,6 +134,7 @@ eventually "F6 wrote no pace = classic into the file" set_to pace classic
 eventually "after F6 the title is not Quorva" titled Quorva
 type_key Escape
 wait_exit 0 20
+[ "$(ls "$sessions" | wc -l)" = "$before" ] || fail "keep = 0 kept a session: $(ls "$sessions")"
 
 step "--classic: the classic title, and F5 writes nothing"
 printf '[quorva]\npace = brisk\nsound = off\n' >"$settings"

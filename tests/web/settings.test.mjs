@@ -1,8 +1,9 @@
 // The page's settings: the bar's pace and sound buttons switch them in the
 // game, by the pointer or by Tab and Enter; they are kept in the page's
 // storage as the settings file and come back with the next visit, where the
-// brisk pace plays its notes a quarter as long; the sound switched off
-// before the page kept a settings file stays off.
+// brisk pace plays its notes a quarter as long (with keep = 0: a game kept as
+// a session holds its pace, and the pace button changes nothing there); the
+// sound switched off before the page kept a settings file stays off.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import path from "node:path";
@@ -26,6 +27,22 @@ const storedSettings = page => page.evaluate(async () => {
   db.close();
   return bytes === undefined ? null : new TextDecoder().decode(bytes);
 });
+// Puts a settings file into the page's storage, as the page keeps one.
+const storeSettings = (page, text) => page.evaluate(async text => {
+  const db = await new Promise((ok, fail) => {
+    const r = indexedDB.open("quorva", 1);
+    r.onupgradeneeded = () => r.result.createObjectStore("files");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  await new Promise((ok, fail) => {
+    const t = db.transaction("files", "readwrite");
+    t.objectStore("files").put(new TextEncoder().encode(text), "settings.ini");
+    t.oncomplete = ok;
+    t.onerror = () => fail(t.error);
+  });
+  db.close();
+}, text);
 const pressed = (page, id) => page.getAttribute(`#${id}`, "aria-pressed");
 // The start of every note the page schedules, on its audio clock.
 const countNotes = () => {
@@ -41,6 +58,7 @@ describe("the page's settings", () => {
   test("the pace and sound buttons: switched in the game, kept, and back at the next visit", async () => {
     const { page } = await newPage(countNotes);
     await clearSaves(page);
+    await storeSettings(page, "[quorva]\nkeep = 0\n");
     await page.reload();
     await startGame(page);
     assert.equal(await pressed(page, "pace"), "false");
@@ -53,7 +71,7 @@ describe("the page's settings", () => {
     await page.click("#pace");
     await waitFor(page, "the brisk pace", () => document.getElementById("pace").ariaPressed === "true");
     assert.equal(await page.title(), "Quorva \u2014 brisk");
-    assert.match(await storedSettings(page), /^\[quorva\]\npace = brisk\n$/);
+    assert.match(await storedSettings(page), /^\[quorva\]\nkeep = 0\npace = brisk\n$/);
     // By the keyboard: Tab reaches the buttons, Enter presses.
     await page.focus("#sound");
     await page.keyboard.press("Tab");
@@ -65,7 +83,7 @@ describe("the page's settings", () => {
     await page.click("#sound");
     await waitFor(page, "the sound off", () => document.getElementById("sound").ariaPressed === "false");
     assert.equal(await page.title(), "Quorva \u2014 brisk, sound off");
-    assert.equal(await storedSettings(page), "[quorva]\npace = brisk\nsound = off\n");
+    assert.equal(await storedSettings(page), "[quorva]\nkeep = 0\npace = brisk\nsound = off\n");
     await page.locator("#bar").screenshot({ path: path.join(out, "bar-brisk-sound-off.png") });
     await page.click("#end");
     await ended(page);
@@ -96,10 +114,13 @@ describe("the page's settings", () => {
     await startGame(page);
     assert.equal(await pressed(page, "sound"), "false");
     assert.equal(await page.title(), "Quorva \u2014 sound off");
-    // The first change writes the settings file, the sound still off.
+    // The game is kept as a session: the pace button changes nothing; the
+    // sound's, pressed after it, writes the settings file.
     await page.click("#pace");
-    await waitFor(page, "the brisk pace", () => document.getElementById("pace").ariaPressed === "true");
-    assert.equal(await storedSettings(page), "[quorva]\nsound = off\npace = brisk\n");
+    await page.click("#sound");
+    await waitFor(page, "the sound on", () => document.getElementById("sound").ariaPressed === "true");
+    assert.equal(await pressed(page, "pace"), "false", "the pace of a kept session");
+    assert.equal(await storedSettings(page), "[quorva]\nsound = on\n");
     await page.close();
   });
 });
