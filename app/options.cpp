@@ -4,17 +4,19 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] | --help | --version]\n"
+    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] [--speech OUT.txt] | --help | --version]\n"
     "\n"
     "  (no option)           play in the window\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
     "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
+    "    --speech OUT.txt    and write what it said in words to OUT.txt, one sentence a line\n"
     "  --help                show this text\n"
     "  --version             show the game's version\n";
 
@@ -77,15 +79,21 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       if (!value(options.picture)) return false;
     } else if (arg == "--notes") {
       if (!value(options.notes)) return false;
+    } else if (arg == "--speech") {
+      if (!value(options.speech)) return false;
     } else {
       why = arg.size() > 0 && arg[0] == '-' ? "unknown option " + std::string(arg)
                                             : "unexpected argument " + std::string(arg);
       return false;
     }
   }
-  if (!replay && (!options.picture.empty() || !options.notes.empty())) {
-    why = std::string(options.picture.empty() ? "--notes" : "--picture") + " goes with --replay";
-    return false;
+  if (!replay) {
+    for (const auto& [given, option] : {std::pair{&options.picture, "--picture"}, std::pair{&options.notes, "--notes"},
+                                        std::pair{&options.speech, "--speech"}})
+      if (!given->empty()) {
+        why = std::string(option) + " goes with --replay";
+        return false;
+      }
   }
   options.mode = record ? Options::Mode::kRecord : replay ? Options::Mode::kReplay : Options::Mode::kPlay;
   return true;
@@ -104,7 +112,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// MendOutputsNeverOverOwnFiles: --picture, --notes and --record never write
+// MendOutputsNeverOverOwnFiles: --picture, --notes, --speech and --record never write
 // over the jackpot file, a data file or the recording being replayed.
 std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own) {
   std::vector<OwnFile> files = own;
@@ -114,6 +122,7 @@ std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>
     std::string path;
   } outputs[] = {{"--picture", options.picture},
                  {"--notes", options.notes},
+                 {"--speech", options.speech},
                  {"--record", options.mode == Options::Mode::kRecord ? options.recording : std::string()}};
   for (const auto& out : outputs) {
     if (out.path.empty()) continue;

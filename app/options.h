@@ -13,6 +13,7 @@ struct Options {
   std::string recording;  // the file of --record or --replay
   std::string picture;    // --picture: the replay's last picture, as PNG
   std::string notes;      // --notes: the replay's notes, one a line
+  std::string speech;     // --speech: the replay's sentences in words, one a line
 };
 
 // The usage text, ending in a line end.

@@ -244,11 +244,50 @@ bool CloseNotes(bool keep) {
   return notesError.empty();
 }
 
+// The sentences of --speech, written one a line as the game tells them, as
+// the notes are: into a file beside the one asked for that takes its name
+// only at a good end. The log's lines are not said, and not written.
+std::FILE* speechFile = nullptr;
+std::string speechError;
+
+std::string SpeechPart() { return outputs.speech + ".part"; }
+
+void WriteSentence(std::string_view text, platform::Telling kind) {
+  if (!speechFile || kind == platform::Telling::kLog) return;
+  if (std::fprintf(speechFile, "%.*s\n", static_cast<int>(text.size()), text.data()) < 0 && speechError.empty())
+    speechError = std::strerror(errno);
+}
+
+void OpenSpeech() {
+  if (speechFile) std::fclose(speechFile);
+  speechFile = nullptr;
+  speechError.clear();
+  if (outputs.speech.empty()) return;
+  speechFile = std::fopen(SpeechPart().c_str(), png::kWriteMode);
+  if (!speechFile) speechError = std::strerror(errno);
+}
+
+bool CloseSpeech(bool keep) {
+  if (outputs.speech.empty()) return true;
+  if (speechFile) {
+    if (std::fclose(speechFile) != 0 && speechError.empty()) speechError = std::strerror(errno);
+    speechFile = nullptr;
+    std::error_code ec;
+    if (keep && speechError.empty()) {
+      std::filesystem::rename(FsPath(SpeechPart()), FsPath(outputs.speech), ec);
+      if (ec) speechError = ec.message();
+    }
+    if (!keep || !speechError.empty()) std::filesystem::remove(FsPath(SpeechPart()), ec);
+  }
+  return speechError.empty();
+}
+
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
   CloseRecording();
   if (recording::ReplayDiverged()) {
     CloseNotes(false);
+    CloseSpeech(false);
     unflushed.clear();
     for (const auto& [path, snapshot] : before) {
       const std::string why = PutBack(path, snapshot);
@@ -265,6 +304,10 @@ void End(int status) {
     }
     if (!CloseNotes(true)) {
       std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), notesError.c_str());
+      status = 1;
+    }
+    if (!CloseSpeech(true)) {
+      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.speech.c_str(), speechError.c_str());
       status = 1;
     }
   }
@@ -311,7 +354,9 @@ int Start(const Options& options, bool exit, std::string& why) {
   platform::headless::KeepLogs(false);
   OpenNotes();
   if (notesFile) platform::headless::OnNote(WriteNote);
+  OpenSpeech();
   backend = platform::headless::TheBackend();
+  backend.say = WriteSentence;
   files = *backend.files;
   files.open = OpenSnapshotted;
   files.write = WriteSnapshotted;

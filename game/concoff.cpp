@@ -5,6 +5,7 @@
 #include "game/quorva.h"
 #include "game/spots.h"
 #include "game/stops.h"
+#include "game/words.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
 
@@ -80,6 +81,7 @@ void ToggleCard(int card) {
   }
   DrawCardControls(card, cardOn[card]);
   UpdateBet();
+  TellCardSwitched(card);
   platform::ShowCursor();
 }
 

@@ -68,6 +68,12 @@
 //                     pixel (x, y): shows the machine's pointer there (may be
 //                     null where the machine has no pointer to show). A
 //                     pointer moved so must not come back as a move elsewhere.
+//   say(text, kind)   Hands a short sentence about the screen to the machine's
+//                     assistive technology (its screen reader, its speech),
+//                     after those handed before, in order; returns at once.
+//                     kind kPlace: a newer place replaces one not yet said;
+//                     kLog: kept for the player to read back, not said. May
+//                     be null on a machine without speech or a reader.
 //   end(status)       Closes the window and ends the program; never returns
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
@@ -350,6 +356,18 @@ struct ReadTap {
 // before, when another, is released.
 void SetReadTap(const ReadTap* tap);
 
+// --- text for assistive technology -------------------------------------------------
+
+// What a sentence is to a machine that says it or shows it in words.
+enum class Telling {
+  kNews,   // said once, in order
+  kPlace,  // where the pointer is: a newer one replaces one not yet said
+  kLog,    // a line kept for the player to read back, not said
+};
+// Hands a sentence to the machine's assistive technology (see say in the
+// porting table); nothing where the backend has none.
+void Tell(std::string_view text, Telling kind = Telling::kNews);
+
 // --- the program --------------------------------------------------------------
 
 // Lets the backend in use start (its start call, when it has one).
@@ -432,6 +450,7 @@ struct Backend {
   void (*end)(int status);  // must not return
   const Files* files;
   void (*warp)(int x, int y);
+  void (*say)(std::string_view text, Telling kind);
 };
 
 // Makes `backend` the one in use from now on. Core keeps its state (picture,

@@ -555,6 +555,7 @@ const Backend kWindow = {
     .end = End,
     .files = kDesktopFiles,
     .warp = Warp,
+    .say = nullptr,
 };
 
 }  // namespace
