@@ -159,8 +159,7 @@ void StartGame() {
 bool MainLoopTurn() {
   platform::ReadMouse(mouseX, mouseY);
   if (mouseX != lastX || mouseY != lastY) {
-    // The first read is where the pointer rests, not a move.
-    if (lastX >= 0) TellPlace(mouseX, mouseY);
+    TellPlace(mouseX, mouseY);
     lastX = mouseX;
     lastY = mouseY;
   }

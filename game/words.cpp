@@ -12,7 +12,26 @@ namespace quorva {
 
 namespace {
 
-std::string CardName(int card) { return "Card " + std::to_string(card); }
+// A sentence built from texts and numbers, each piece appended by one call
+// of its own (the browser's download stays small).
+struct Words {
+  std::string text;
+  [[gnu::noinline]] Words& operator<<(std::string_view piece) {
+    text.append(piece);
+    return *this;
+  }
+  [[gnu::noinline]] Words& operator<<(int number) {
+    char digits[12];
+    int n = 0;
+    unsigned v = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    do digits[n++] = static_cast<char>('0' + v % 10); while ((v /= 10) != 0);
+    if (number < 0) text += '-';
+    while (n > 0) text += digits[--n];
+    return *this;
+  }
+  Words& operator<<(Money amount) { return *this << std::string_view(SpokenAmount(amount)); }
+  [[gnu::noinline]] void Tell(platform::Telling kind = platform::Telling::kNews) { platform::Tell(text, kind); }
+};
 
 int PickCount(int card) {
   int n = 0;
@@ -34,97 +53,114 @@ bool AtMiddle(const layout::Box& b, int x, int y) {
 }
 
 // The results of the play in progress, for its log line.
-std::vector<std::string> results;
+Words results;
 
 }  // namespace
 
 std::string SpokenAmount(Money amount) {
-  std::int64_t units = amount.units;
-  std::string text;
+  const std::int64_t units = amount.units;
   std::uint64_t magnitude = static_cast<std::uint64_t>(units);
-  if (units < 0) {
-    text = "-";
-    magnitude = 0 - magnitude;
+  if (units < 0) magnitude = 0 - magnitude;
+  // Digits from the last: the fraction's four, then the whole part's.
+  char digits[24];
+  int n = 0;
+  for (std::uint64_t v = magnitude; n < 5 || v != 0; v /= 10) {
+    if (n == 4) digits[n++] = '.';
+    digits[n++] = static_cast<char>('0' + v % 10);
   }
-  text += std::to_string(magnitude / 10000);
-  std::uint64_t fraction = magnitude % 10000;
-  text += '.';
-  text += static_cast<char>('0' + fraction / 1000);
-  text += static_cast<char>('0' + fraction / 100 % 10);
-  if (fraction % 100 != 0) {
-    text += static_cast<char>('0' + fraction / 10 % 10);
-    if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
-  }
+  // Two places at least, more where the amount has them.
+  int skip = 0;
+  while (skip < 2 && digits[skip] == '0') ++skip;
+  std::string text = units < 0 ? "-" : "";
+  while (n > skip) text += digits[--n];
   return text;
 }
 
 void TellAtRest() {
-  std::string text = "Quorva. Bank " + SpokenAmount(bank) + ". Jackpot " + SpokenAmount(jackpot) + ".";
+  Words w;
+  w << "Quorva. Bank " << bank << ". Jackpot " << jackpot << ".";
   for (int card = 1; card <= 4; ++card)
-    if (cardOn[card] == -1) text += " " + CardName(card) + " is on.";
-  platform::Tell(text);
-  results.clear();
+    if (cardOn[card] == -1) w << " Card " << card << " is on.";
+  w.Tell();
+  results = Words{};
 }
 
 void TellPlace(int x, int y) {
-  static constexpr const char* kButtons[3] = {"Card On/Off", "Quick Pick", "Wipe Card"};
-  std::string text;
-  for (int card = 1; card <= 4 && text.empty(); ++card) {
-    for (int button = 0; button < 3 && text.empty(); ++button)
+  static constexpr std::string_view kButtons[3] = {", Card On/Off", ", Quick Pick", ", Wipe Card"};
+  Words w;
+  for (int card = 1; card <= 4; ++card) {
+    for (int button = 0; button < 3; ++button)
       if (AtMiddle(layout::buttonRegions[4 * button + card - 1], x, y)) {
-        text = CardName(card) + ", " + kButtons[button];
-        if (button == 0) text += cardOn[card] == -1 ? ", on" : ", off";
+        w << "Card " << card << kButtons[button];
+        if (button == 0) w << (cardOn[card] == -1 ? ", on" : ", off");
+        return w.Tell(platform::Telling::kPlace);
       }
     if (cardOn[card] != -1) continue;
-    for (int number = 1; number <= 25 && text.empty(); ++number)
+    for (int number = 1; number <= 25; ++number)
       if (AtMiddle(layout::SpotBox(card, number), x, y)) {
-        text = CardName(card) + ", spot " + std::to_string(number);
-        if (Holds(card, number)) text += ", picked";
+        w << "Card " << card << ", spot " << number << (Holds(card, number) ? ", picked" : "");
+        return w.Tell(platform::Telling::kPlace);
       }
   }
-  if (text.empty() && AtMiddle(layout::buttonRegions[layout::playRegion], x, y))
-    text = "Play, bet " + SpokenAmount(bet);
-  if (!text.empty()) platform::Tell(text, platform::Telling::kPlace);
+  if (AtMiddle(layout::buttonRegions[layout::playRegion], x, y)) {
+    w << "Play, bet " << bet;
+    w.Tell(platform::Telling::kPlace);
+  }
 }
 
 void TellPick(int card, int number, bool picked) {
-  platform::Tell(CardName(card) + ": " + std::to_string(number) + (picked ? " picked, " : " unpicked, ") +
-                 std::to_string(PickCount(card)) + " of 6");
+  Words w;
+  w << "Card " << card << ": " << number << (picked ? " picked, " : " unpicked, ") << PickCount(card) << " of 6";
+  w.Tell();
 }
 
 void TellCardSwitched(int card) {
-  platform::Tell(CardName(card) + (cardOn[card] == -1 ? " on" : " off") + ". Bet " + SpokenAmount(bet));
+  Words w;
+  w << "Card " << card << (cardOn[card] == -1 ? " on. Bet " : " off. Bet ") << bet;
+  w.Tell();
 }
 
 void TellQuickPick(int card) {
-  std::string text = CardName(card) + " quick pick:";
-  for (int slot = 1; slot <= 6; ++slot) text += (slot == 1 ? " " : ", ") + std::to_string(picks[card][slot]);
-  platform::Tell(text);
+  Words w;
+  w << "Card " << card << " quick pick:";
+  for (int slot = 1; slot <= 6; ++slot) w << (slot == 1 ? " " : ", ") << picks[card][slot];
+  w.Tell();
 }
 
-void TellWiped(int card) { platform::Tell(CardName(card) + " wiped"); }
+void TellWiped(int card) {
+  Words w;
+  w << "Card " << card << " wiped";
+  w.Tell();
+}
 
 void TellBall(int ball, int number) {
-  if (ball == 1) results.clear();
-  platform::Tell("Ball " + std::to_string(ball) + ": " + std::to_string(number));
+  if (ball == 1) results = Words{};
+  Words w;
+  w << "Ball " << ball << ": " << number;
+  w.Tell();
 }
 
 void TellCardResult(int card, int matches, Money prize) {
-  std::string text = CardName(card) + ": " + std::to_string(matches) + (matches == 1 ? " match" : " matches");
-  text += prize > Money{} ? ", wins " + SpokenAmount(prize) : ", no win";
-  platform::Tell(text);
-  results.push_back(text);
+  Words w;
+  w << "Card " << card << ": " << matches << (matches == 1 ? " match" : " matches");
+  if (prize > Money{})
+    w << ", wins " << prize;
+  else
+    w << ", no win";
+  w.Tell();
+  results << " " << w.text << ".";
 }
 
 void TellPlayOver(const int (&balls)[6]) {
-  platform::Tell("Bank " + SpokenAmount(bank) + ". Jackpot " + SpokenAmount(jackpot) + ".");
-  std::string line = "Balls";
-  for (int i = 0; i < 6; ++i) line += (i == 0 ? " " : ", ") + std::to_string(balls[i]);
-  line += ".";
-  for (const std::string& result : results) line += " " + result + ".";
-  line += " Won " + SpokenAmount(winnings) + ".";
-  platform::Tell(line, platform::Telling::kLog);
-  results.clear();
+  Words w;
+  w << "Bank " << bank << ". Jackpot " << jackpot << ".";
+  w.Tell();
+  Words line;
+  line << "Balls";
+  for (int i = 0; i < 6; ++i) line << (i == 0 ? " " : ", ") << balls[i];
+  line << "." << results.text << " Won " << winnings << ".";
+  line.Tell(platform::Telling::kLog);
+  results = Words{};
 }
 
 }  // namespace quorva

@@ -356,14 +356,9 @@ void Fatal(std::string_view error, std::string_view module) {
   if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
   std::fflush(stderr);
   // The report in words: its line, the advice (shown or not), the prompt.
-  std::string words = core::ReportLine(error, module);
-  for (const std::string_view next : {std::string_view(advice), core::kReportPrompt}) {
-    if (next.empty()) continue;
-    if (words.back() != '.' && words.back() != '!' && words.back() != '?') words += '.';
-    words += ' ';
-    words += next;
-  }
-  Tell(words);
+  std::string words = core::ReportLine(error, module) + ". ";
+  if (!advice.empty()) words += advice + (advice.back() == '.' ? " " : ". ");
+  Tell(words.append(core::kReportPrompt));
   if (core::EnsureOpen()) {
     // The report stays until a key goes down or the window is closed.
     core::Present();

@@ -273,6 +273,7 @@
     m.onKey = e => {
       if (e.key === "F11" || e.key === "F12") return;  // the page's own
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
+      if (e.key === "Tab") return;  // the focus's, to the bar and back
       e.preventDefault();
       // The arrows move the pointer, one place a key (with Shift a few
       // pixels, on while held); Enter and Space press where it is.
@@ -324,6 +325,7 @@
         view.hidden = false;
         bar.hidden = false;
         fit();
+        quorvaWords.back();
         return 1;
       },
       present(fb, x, y, w, h) {
@@ -364,6 +366,7 @@
         Object.assign(drawn, { x, y, on: true });
         placePointer();
       },
+      say: (text, kind) => quorvaWords.say(text, kind),
       // The data files and every kept file into the game's folder; 1 when
       // the page's storage refuses to be read, 2 when another tab or window
       // of the page holds it.
@@ -529,7 +532,7 @@
     const b = $(id);
     b.addEventListener("pointerdown", e => { e.preventDefault(); if (e.isPrimary && e.button === 0) act(); });
     b.addEventListener("keydown", e => {
-      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); e.stopPropagation(); act(); }
+      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); e.stopPropagation(); act(); quorvaWords.back(); }
     });
   }
   button("end", () => game?.key(KEY_ESCAPE));

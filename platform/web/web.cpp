@@ -48,6 +48,9 @@ EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, dou
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
 EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
+EM_JS(void, JsSay, (const char* text, int length, int kind), {
+  Module.page.say(UTF8ToString(text, length), kind);
+});
 // 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
 // 0 when the saved files are back in the file system, 1 when storage refuses,
@@ -223,6 +226,9 @@ const Backend kWeb = {
     .end = [](int status) { End(status); },
     .files = &kWebFiles,
     .warp = [](int x, int y) { JsWarp(x, y); },
+    .say = [](std::string_view text, Telling kind) {
+      JsSay(text.data(), static_cast<int>(text.size()), static_cast<int>(kind));
+    },
 };
 
 }  // namespace
