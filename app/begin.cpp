@@ -21,6 +21,7 @@
 #include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
+#include "platform/sdl/speech.h"
 #include "present/file_names.h"
 #include "recording/session.h"
 
@@ -172,6 +173,7 @@ void Begin(int argc, char** argv) {
   platform::SetScreenshotSaver(SaveScreenshot);
   platform::UseBackend(platform::PlatformBackend());
   platform::StartBackend();
+  if (options.speak) platform::sdl::speech::Enable(true);
 }
 
 void Started() {

@@ -9,9 +9,11 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--record FILE | --replay FILE [--picture OUT.png] [--notes OUT.txt] [--speech OUT.txt] | --help | --version]\n"
+    "usage: quorva [--speak] [--record FILE] | --replay FILE [--picture OUT.png] [--notes OUT.txt] [--speech OUT.txt] |\n"
+    "              --help | --version\n"
     "\n"
     "  (no option)           play in the window\n"
+    "  --speak               and speak the table in words (F2 in the window turns speech on and off)\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
@@ -81,11 +83,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       if (!value(options.notes)) return false;
     } else if (arg == "--speech") {
       if (!value(options.speech)) return false;
+    } else if (arg == "--speak") {
+      options.speak = true;
     } else {
       why = arg.size() > 0 && arg[0] == '-' ? "unknown option " + std::string(arg)
                                             : "unexpected argument " + std::string(arg);
       return false;
     }
+  }
+  if (replay && options.speak) {
+    why = "--speak goes with the window, not with --replay (--speech FILE writes what it says)";
+    return false;
   }
   if (!replay) {
     for (const auto& [given, option] : {std::pair{&options.picture, "--picture"}, std::pair{&options.notes, "--notes"},

@@ -20,13 +20,17 @@ TEST(Options, EachModeTakesItsFiles) {
   const struct {
     std::vector<const char*> args;
     Mode mode;
-    const char *recording, *picture, *notes;
+    const char *recording, *picture, *notes, *speech = "";
+    bool speak = false;
   } cases[] = {
       {{}, Mode::kPlay, "", "", ""},
       {{"--record", "s.txt"}, Mode::kRecord, "s.txt", "", ""},
       {{"--replay", "s.txt"}, Mode::kReplay, "s.txt", "", ""},
       {{"--picture", "p.png", "--replay", "s.txt", "--notes", "n.txt"}, Mode::kReplay, "s.txt", "p.png",
        "n.txt"},
+      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", "w.txt"},
+      {{"--speak"}, Mode::kPlay, "", "", "", "", true},
+      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", "", true},
       {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
@@ -40,6 +44,8 @@ TEST(Options, EachModeTakesItsFiles) {
     EXPECT_EQ(options.recording, c.recording);
     EXPECT_EQ(options.picture, c.picture);
     EXPECT_EQ(options.notes, c.notes);
+    EXPECT_EQ(options.speech, c.speech);
+    EXPECT_EQ(options.speak, c.speak);
   }
 }
 
@@ -57,6 +63,8 @@ TEST(Options, AnythingElseIsRefusedWithItsReason) {
       {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
       {{"--picture", "p.png"}, "--picture goes with --replay"},
       {{"--record", "a", "--notes", "n.txt"}, "--notes goes with --replay"},
+      {{"--speech", "w.txt"}, "--speech goes with --replay"},
+      {{"--replay", "s.txt", "--speak"}, "--speak goes with the window, not with --replay (--speech FILE writes what it says)"},
   };
   for (const auto& c : cases) {
     Options options;

@@ -25,6 +25,7 @@
 #include "platform/desktop_files.h"
 #include "platform/sdl/pads.h"
 #include "platform/sdl/sdl.h"
+#include "platform/sdl/speech.h"
 #include "platform/sdl/system.h"
 #include "platform/sdl/window_icon.h"
 
@@ -308,6 +309,12 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     Screenshot();
     return;
   }
+  // F2: speech on and off. The window's own, as F12: no game key, no pause
+  // cut short, under the report too.
+  if (e.keysym.sym == SDLK_F2) {
+    sdl::speech::Toggle();
+    return;
+  }
   core::KeyDown(KeyCode(e.keysym));
 }
 
@@ -460,6 +467,7 @@ bool Open() {
 }
 
 void WaitFor(Wait, double until) {
+  sdl::speech::Pump();
   if (!win.window) return;
   // The pads are opened once the first picture is on the screen: looking
   // for them takes longer than the picture, and one plugged in already
@@ -522,6 +530,7 @@ void Hush() {
 void Cursor(bool, bool) { ApplyCursor(); }
 
 void End(int status) {
+  sdl::speech::Close();
   sdl::ClosePads();
   CloseAudio();
   if (win.shadow) SDL_FreeSurface(win.shadow);
@@ -555,7 +564,7 @@ const Backend kWindow = {
     .end = End,
     .files = kDesktopFiles,
     .warp = Warp,
-    .say = nullptr,
+    .say = sdl::speech::Say,
 };
 
 }  // namespace
