@@ -68,7 +68,8 @@ wait_until 10 "speech off said" said_has "Speech off"
 type_key Right  # said by no one
 sleep 1
 type_key F2
-wait_until 10 "speech on again" [ "$(grep -c '^Speech on$' "$said")" = 2 ]
+on_again() { [ "$(grep -c '^Speech on$' "$said")" = 2 ]; }
+wait_until 10 "speech on again" on_again
 type_key Left
 sleep 1
 type_key Escape
