@@ -64,6 +64,10 @@ void Pump() {
     const Sentence next = std::move(waiting.front());
     waiting.pop_front();
     if (voice::Speak(next.text)) break;
+    if (!toldFailure) {
+      std::fprintf(stderr, "quorva: no speech, the game plays on without it: the speech service refused to speak\n");
+      toldFailure = true;
+    }
   }
 }
 
