@@ -17,12 +17,13 @@
 
 #include "app/options.h"
 #include "app/places.h"
-#include "app/png.h"
 #include "app/process.h"
 #include "app/replay.h"
 #include "platform/platform.h"
 #include "platform/sdl/speech.h"
 #include "present/file_names.h"
+#include "present/png.h"
+#include "present/report_names.h"
 #include "recording/session.h"
 
 namespace app {
@@ -37,7 +38,7 @@ std::string refusal;
 
 // F12: the picture as the next quorva-NNNN.png of the pictures' folder.
 void SaveScreenshot(const std::uint8_t* pixels) {
-  const std::string name = png::SaveScreenshot(pixels, places.pictures);
+  const std::string name = present::png::SaveScreenshot(pixels, places.pictures);
   if (name.empty())
     std::fprintf(stderr, "quorva: cannot save a screenshot: %s\n", std::strerror(errno));
   else
@@ -49,9 +50,9 @@ void SaveScreenshot(const std::uint8_t* pixels) {
 // an advice that cannot be worked out for want of memory is left out, so
 // the report stays the game's own.
 std::string Advise(std::string_view error, std::string_view module) {
-  if (error == "Out of memory") return {};
+  if (error == platform::kOutOfMemory) return {};
   try {
-    if (!refusal.empty() && module == "jackpot") return "quorva: " + refusal + "; " + kChooseSaveFolder;
+    if (!refusal.empty() && module == quorva::kJackpotModule) return "quorva: " + refusal + "; " + kChooseSaveFolder;
     return Advice(places, error, module);
   } catch (const std::bad_alloc&) {
     return {};
@@ -136,20 +137,21 @@ void Begin(int argc, char** argv) {
   // written says so at once, before a play it could not keep (a recording
   // of it would hold nothing but the report, so none is made).
   if (!refusal.empty() && options.mode == Options::Mode::kReplay) {
-    std::fprintf(stderr, "quorva: %s\n%s\n", refusal.c_str(),
-                 Advice(places, "Path/File access error", "jackpot").c_str());
+    const std::string advice =
+        Advice(places, platform::FileErrorName(platform::FileError::kAccessDenied), quorva::kJackpotModule);
+    std::fprintf(stderr, "quorva: %s\n%s\n", refusal.c_str(), advice.c_str());
     std::exit(1);
   }
   if (!writable && options.mode != Options::Mode::kReplay) {
     platform::UseBackend(platform::PlatformBackend());
     platform::StartBackend();
-    platform::Fatal(platform::FileErrorName(platform::FileError::kAccessDenied), "jackpot");
+    platform::Fatal(platform::FileErrorName(platform::FileError::kAccessDenied), quorva::kJackpotModule);
   }
   switch (options.mode) {
     case Options::Mode::kHelp: {
       // Where this start would keep the jackpot; nothing is made for it.
       const Places found = FindPlaces();
-      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current).c_str(), stdout);
+      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current, SaveFolderRule()).c_str(), stdout);
       std::exit(0);
     }
     case Options::Mode::kVersion:

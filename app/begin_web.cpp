@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace app {
 
@@ -15,7 +16,7 @@ namespace {
 // only the one whose game holds it may use it: the others are refused as a
 // second game is refused on the desktop. The report says where the game is.
 std::string Advise(std::string_view error, std::string_view module) {
-  if (module == "jackpot" && error == "Permission denied")
+  if (module == quorva::kJackpotModule && error == platform::FileErrorName(platform::FileError::kLocked))
     return "The game is open in another tab or window: end it there, then reload.";
   return {};
 }

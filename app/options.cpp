@@ -22,21 +22,14 @@ const char* const kUsage =
     "  --help                show this text\n"
     "  --version             show the game's version\n";
 
-// Where the installed game keeps its jackpot, as the player would look for it.
-#ifdef _WIN32
-constexpr const char* kSaveFolderRule = "%APPDATA%\\Quorva";
-#else
-constexpr const char* kSaveFolderRule = "$XDG_DATA_HOME/quorva (by default ~/.local/share/quorva)";
-#endif
-
-std::string HelpText(bool installed, const std::string& folder) {
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule) {
   std::string text = kUsage;
   text += "\n"
           "Started in a folder that holds the game's data files, the game keeps its jackpot in\n"
           "jackpot.odf there, and F12 in the window saves the picture as quorva-0001.png,\n"
           "quorva-0002.png, ... there too. Started anywhere else, it plays as the installed game:\n"
           "its jackpot is kept in the save folder, ";
-  text += kSaveFolderRule;
+  text += saveFolderRule;
   text += ",\nand its pictures in the Pictures folder.\n\n";
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";

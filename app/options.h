@@ -22,7 +22,7 @@ extern const char* const kUsage;
 // What --help shows: the usage text, where the game keeps its jackpot in
 // either way it runs, and the folder it would use now (`installed`: the save
 // folder of the installed game, else the data folder it was started in).
-std::string HelpText(bool installed, const std::string& folder);
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule);
 // The game's version, such as "1.0.0".
 extern const char* const kVersion;
 

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "present/file_names.h"
+#include "present/report_names.h"
 #include "present/ternscrn_format.h"
 
 namespace app {
@@ -20,6 +21,7 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileError;
 
 // Whether a panel file reads as the game reads it: an ordinary file whose
 // header and picture hold together.
@@ -61,6 +63,12 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return joined += name;
 }
 
+std::string SaveFolderRule() {
+  const std::string_view rule = kSaveFolder, byDefault = kDefaultSaveFolder;
+  if (rule == byDefault) return std::string(rule);
+  return std::string(rule) + " (by default " + std::string(byDefault) + ")";
+}
+
 bool MakeSaveFolder(const std::string& path, std::string& why) {
   if (!MakeFolders(path, why)) return false;
   if (IsFolder(path)) return true;
@@ -83,7 +91,7 @@ bool HoldsData(const std::string& folder) {
 
 std::string Advice(const Places& places, std::string_view error, std::string_view module) {
   const std::string data = places.data.empty() ? places.current : places.data;
-  if (module == "ternscrn") {
+  if (module == quorva::kPanelsModule) {
     for (const char* name : quorva::kPanelFiles) {
       std::error_code missing;
       if (fs::symlink_status(FsPath(JoinPath(data, name)), missing).type() == fs::file_type::not_found)
@@ -95,22 +103,22 @@ std::string Advice(const Places& places, std::string_view error, std::string_vie
                name + " there";
     return {};
   }
-  if (module == "pfnts")
+  if (module == quorva::kFontsModule)
     return std::string("quorva: no font file with raster fonts (") + quorva::kFontPattern + ", the game's own is " +
            quorva::kFontFile + "); " + Searched(places);
-  if (module == "jackpot") {
+  if (module == quorva::kJackpotModule) {
     const std::string file = JoinPath(places.save.empty() ? places.current : places.save, quorva::kJackpotFile);
     // The installed game's folder is one a player can choose: say how.
     const std::string choose = places.installed ? std::string("; ") + kChooseSaveFolder : std::string();
-    if (error == "Permission denied")
+    if (error == platform::FileErrorName(FileError::kLocked))
       return "quorva: another game is using the jackpot file " + file +
              " (in another window or tab); end that game first";
-    if (error == "Path not found")
+    if (error == platform::FileErrorName(FileError::kPathNotFound))
       return "quorva: the folder of the jackpot file " + file + " is missing and could not be made" + choose;
-    if (error == "Path/File access error")
+    if (error == platform::FileErrorName(FileError::kAccessDenied))
       return "quorva: the jackpot file " + file + " cannot be read and written; check it and its folder" +
              choose;
-    if (error == "Disk full") return "quorva: no room is left for the jackpot file " + file + choose;
+    if (error == platform::FileErrorName(FileError::kDiskFull)) return "quorva: no room is left for the jackpot file " + file + choose;
   }
   return {};
 }

@@ -46,6 +46,13 @@ bool IsFolder(const std::string& path);
 // How a player chooses another save folder for the installed game, for the
 // advice.
 extern const char* const kChooseSaveFolder;
+// Where the installed game keeps its jackpot, as the player would look for
+// it: the folder by its rule, and the folder where the rule leaves it by
+// default (the same where the rule has no default). --help says it as
+// SaveFolderRule() does, and the manual page and the README name both.
+extern const char* const kSaveFolder;
+extern const char* const kDefaultSaveFolder;
+std::string SaveFolderRule();
 // Whether the installed game can keep its jackpot in the folder: its jackpot
 // file there opens for writing, or, when there is none, a file can be made
 // there. False only when the system refuses the writing (a read-only file,

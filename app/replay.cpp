@@ -12,8 +12,8 @@
 #include <set>
 
 #include "app/places.h"
-#include "app/png.h"
 #include "platform/headless/headless.h"
+#include "present/png.h"
 #include "recording/session.h"
 
 namespace app::replay {
@@ -224,7 +224,7 @@ void OpenNotes() {
   notesFile = nullptr;
   notesError.clear();
   if (outputs.notes.empty()) return;
-  notesFile = std::fopen(NotesPart().c_str(), png::kWriteMode);
+  notesFile = std::fopen(NotesPart().c_str(), present::png::kWriteMode);
   if (!notesFile) notesError = std::strerror(errno);
 }
 
@@ -263,7 +263,7 @@ void OpenSpeech() {
   speechFile = nullptr;
   speechError.clear();
   if (outputs.speech.empty()) return;
-  speechFile = std::fopen(SpeechPart().c_str(), png::kWriteMode);
+  speechFile = std::fopen(SpeechPart().c_str(), present::png::kWriteMode);
   if (!speechFile) speechError = std::strerror(errno);
 }
 
@@ -298,7 +298,7 @@ void End(int status) {
     }
   } else {
     if (!FlushSaves()) status = 1;
-    if (!outputs.picture.empty() && !png::WriteScreen(outputs.picture)) {
+    if (!outputs.picture.empty() && !present::png::WriteScreen(outputs.picture)) {
       std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), std::strerror(errno));
       status = 1;
     }

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "app/png.h"
 #include "platform/platform.h"
+#include "present/png.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> picture;
   const bool wantPicture = std::strcmp(argv[1], "-") != 0;
-  if (wantPicture && !app::png::ReadFile(argv[1], picture)) {
+  if (wantPicture && !present::png::ReadFile(argv[1], picture)) {
     std::fprintf(stderr, "quorva_bench_launch: cannot read %s\n", argv[1]);
     return 2;
   }

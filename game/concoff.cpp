@@ -1,11 +1,9 @@
-// The card controls: On/Off, Quick Pick and Wipe Card for each card.
+// The card controls' look: the On/Off, Quick Pick and Wipe Card buttons of
+// each card drawn, and a press of Quick Pick or Wipe Card shown.
 #include "game/concoff.h"
 
+#include "game/board.h"
 #include "game/layout.h"
-#include "game/quorva.h"
-#include "game/spots.h"
-#include "game/stops.h"
-#include "game/words.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
 
@@ -68,31 +66,14 @@ void DrawCardControls(int card, int state) {
     Caption(c.off, kBlack, "Off");
 }
 
-void ToggleCard(int card) {
-  platform::HideCursor();
-  cardOn[card] = cardOn[card] == -1 ? 0 : -1;
-  TellPointerStops();
-  if (cardOn[card] == 0) {
-    for (int slot = 1; slot <= 6; ++slot) {
-      const int n = picks[card][slot];
-      if (n > 0) AnimateSpot(card, n, kBlack);
-    }
-    for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
-  }
-  DrawCardControls(card, cardOn[card]);
-  UpdateBet();
-  TellCardSwitched(card);
-  platform::ShowCursor();
-}
-
 namespace {
 
 // A Quick Pick or Wipe Card press: on a card that is on, the button is shown
 // pressed for the whole of its operation and raised again after it.
-void PressPickButton(int card, Button button, Point top, const char* topText, Point bottom,
+void PressPickButton(int card, bool on, Button button, Point top, const char* topText, Point bottom,
                      const char* bottomText, void (*operation)(int)) {
   platform::HideCursor();
-  if (cardOn[card] == -1) {
+  if (on) {
     PaintPressed(card, button);
     Caption(top, kPressedCaption, topText);
     Caption(bottom, kPressedCaption, bottomText);
@@ -106,14 +87,14 @@ void PressPickButton(int card, Button button, Point top, const char* topText, Po
 
 }  // namespace
 
-void PressQuickPick(int card) {
+void PressQuickPickButton(int card, bool on, void (*quickPick)(int)) {
   const layout::CardCaptions& c = layout::cardCaptions[card];
-  PressPickButton(card, layout::kQuickPick, c.quick, "Quick", c.pick, "Pick", QuickPick);
+  PressPickButton(card, on, layout::kQuickPick, c.quick, "Quick", c.pick, "Pick", quickPick);
 }
 
-void PressWipeCard(int card) {
+void PressWipeCardButton(int card, bool on, void (*wipeCard)(int)) {
   const layout::CardCaptions& c = layout::cardCaptions[card];
-  PressPickButton(card, layout::kWipeCard, c.wipe, "Wipe", c.wipeCard, "Card", WipeCard);
+  PressPickButton(card, on, layout::kWipeCard, c.wipe, "Wipe", c.wipeCard, "Card", wipeCard);
 }
 
 }  // namespace quorva

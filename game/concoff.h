@@ -7,9 +7,10 @@ namespace quorva {
 // then paints the card's three buttons in the look of that state.
 void DrawCardControls(int card, int state);
 
-// The actions of the On/Off, Quick Pick and Wipe Card buttons.
-void ToggleCard(int card);
-void PressQuickPick(int card);
-void PressWipeCard(int card);
+// A press of Quick Pick or Wipe Card: on a card that is on, the button shown
+// pressed for the whole of the operation (the quick pick or the wipe of the
+// card) and raised again after it; nothing on a card that is off.
+void PressQuickPickButton(int card, bool on, void (*quickPick)(int));
+void PressWipeCardButton(int card, bool on, void (*wipeCard)(int));
 
 }  // namespace quorva

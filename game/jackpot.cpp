@@ -1,8 +1,8 @@
-// Money and the jackpot file.
+// The jackpot file: its load with the run lock, and its save and restore.
 #include "game/jackpot.h"
 
-#include "game/quorva.h"
 #include "platform/platform.h"
+#include "present/report_names.h"
 
 namespace quorva {
 
@@ -14,8 +14,7 @@ using platform::FileError;
 using platform::Folder;
 using platform::LockMode;
 
-constexpr const char* kModule = "jackpot";
-constexpr const char* kMoneyModule = "quorva";
+constexpr const char* kModule = kJackpotModule;
 
 // MendOneGamePerFolder: a game holds a write lock on this one byte, far past
 // any data, for its whole run, so a second game in the same folder stops at
@@ -59,51 +58,7 @@ Money DecodeMoney(const std::uint8_t (&bytes)[8]) {
   return Money{static_cast<std::int64_t>(value)};
 }
 
-// Emulate this. QuirkMoneyOverflow: a result out of range stops the game.
-Money operator+(Money a, Money b) {
-  std::int64_t sum;
-  if (__builtin_add_overflow(a.units, b.units, &sum)) platform::Fatal("Overflow", kMoneyModule);
-  return Money{sum};
-}
-
-Money operator-(Money a, Money b) {
-  std::int64_t difference;
-  if (__builtin_sub_overflow(a.units, b.units, &difference))
-    platform::Fatal("Overflow", kMoneyModule);
-  return Money{difference};
-}
-
-namespace {
-
-std::string Digits(std::uint64_t value) { return std::to_string(value); }
-
-}  // namespace
-
-// Emulate this. QuirkPlainAmounts: no separators, no filling up to two
-// decimals.
-std::string NumberText(Money amount) {
-  const bool negative = amount.units < 0;
-  // The magnitude as unsigned, so the smallest amount has one too.
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(amount.units)
-                                           : static_cast<std::uint64_t>(amount.units);
-  const std::uint64_t whole = magnitude / 10000;
-  std::uint64_t fraction = magnitude % 10000;
-  std::string text(negative ? "-" : " ");
-  if (fraction == 0) return text + Digits(whole);
-  if (whole != 0) text += Digits(whole);
-  std::string digits = Digits(fraction);
-  digits.insert(0, 4 - digits.size(), '0');
-  while (digits.back() == '0') digits.pop_back();
-  return text + "." + digits;
-}
-
-std::string NumberText(std::int64_t whole) {
-  std::string text = whole < 0 ? "-" : " ";
-  const auto magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-  return text += Digits(magnitude);
-}
-
-void LoadJackpot() {
+Money LoadJackpot() {
   ReleaseRun();
   // Another game's hold stops this one; a folder that cannot be held (one
   // the game may not list) still has the run lock of its file.
@@ -138,7 +93,7 @@ void LoadJackpot() {
     ReleaseRun();  // a game that does not start holds nothing
     platform::Fatal(platform::FileErrorName(error), kModule);
   }
-  jackpot = DecodeMoney(bytes);
+  return DecodeMoney(bytes);
 }
 
 namespace {
@@ -251,7 +206,7 @@ std::string unsureReport;
 
 }  // namespace
 
-const char* SaveJackpotQuietly() {
+const char* SaveJackpotQuietly(Money jackpot) {
   // Not truncated; nobody else may read or write it meanwhile.
   File file;
   FileError error = platform::OpenFile(Folder::kSave, kJackpotFile, FileAccess::kReadWriteCreate, file);
@@ -287,8 +242,8 @@ const char* SaveJackpotQuietly() {
   return unsureReport.c_str();
 }
 
-void SaveJackpot() {
-  if (const char* error = SaveJackpotQuietly()) platform::Fatal(error, kModule);
+void SaveJackpot(Money jackpot) {
+  if (const char* error = SaveJackpotQuietly(jackpot)) platform::Fatal(error, kModule);
 }
 
 }  // namespace quorva

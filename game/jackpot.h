@@ -1,45 +1,24 @@
-// Money, its text, and the jackpot file "jackpot.odf".
+// The jackpot file "jackpot.odf".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "game/money.h"
 #include "present/file_names.h"  // kJackpotFile
 
 namespace quorva {
-
-// An amount of money in units of 1/10000. Addition and subtraction are exact;
-// a result outside the 64-bit range stops the game with "Overflow".
-struct Money {
-  std::int64_t units = 0;
-
-  static constexpr Money FromUnits(std::int64_t u) { return Money{u}; }
-  // Whole amounts and hundredths, e.g. Cents(50) is 0.50.
-  static constexpr Money Cents(std::int64_t c) { return Money{c * 100}; }
-
-  friend Money operator+(Money a, Money b);
-  friend Money operator-(Money a, Money b);
-  Money& operator+=(Money b) { return *this = *this + b; }
-  Money& operator-=(Money b) { return *this = *this - b; }
-  friend constexpr auto operator<=>(Money a, Money b) = default;
-};
-
-// The text form of every number the game writes: a blank for 0 and above or
-// "-" below, the integer part (left out when 0 and a fraction follows), and
-// the fraction digits without trailing zeros after a point.
-std::string NumberText(Money amount);
-std::string NumberText(std::int64_t whole);
 
 // The 8 bytes at offset 0 of "jackpot.odf": read at start-up (the file is
 // created empty when missing) and written back after every play and at the
 // end. From the load to the end of the program the game holds a lock that
 // keeps a second game out of the folder. A save that fails leaves the file
 // exactly as it was.
-void LoadJackpot();
-void SaveJackpot();
+Money LoadJackpot();
+void SaveJackpot(Money jackpot);
 // The save without the error report: nullptr when it stood, else the name of
 // the error.
-const char* SaveJackpotQuietly();
+const char* SaveJackpotQuietly(Money jackpot);
 
 // Money as the file's eight bytes, little-endian two's complement, and back.
 void EncodeMoney(Money amount, std::uint8_t (&bytes)[8]);

@@ -1,5 +1,5 @@
-// The game table: start-up, main loop and end, the spots, the stake, the
-// quick pick and wipe, the play with its draw, and the payout.
+// The game table: start-up, main loop and end, the card buttons, the spots,
+// the stake, the quick pick and wipe, the play with its draw, and the payout.
 #include "game/quorva.h"
 
 #include "game/concoff.h"
@@ -8,6 +8,7 @@
 #include "game/words.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
+#include "present/report_names.h"
 #include "present/ternscrn.h"
 
 namespace quorva {
@@ -98,8 +99,8 @@ int lastX = -1, lastY = -1;
 // failing here leaves the file as it was, and the report shown stays the one
 // that ended the game.
 void SaveBeforeReport(std::string_view module) {
-  if (!started || module == "jackpot") return;
-  SaveJackpotQuietly();
+  if (!started || module == kJackpotModule) return;
+  SaveJackpotQuietly(jackpot);
 }
 
 }  // namespace
@@ -109,10 +110,6 @@ void SetCheckpointHook(CheckpointHook hook) { checkpointHook = hook; }
 std::string DollarText(Money amount) {
   std::string text = "$";
   return text += NumberText(amount);
-}
-
-void Fill(const layout::Box& box, int colour) {
-  platform::FillBox(box.x1, box.y1, box.x2, box.y2, colour);
 }
 
 void ClearGameState() {
@@ -131,7 +128,7 @@ void ClearGameState() {
 // --- start-up, main loop, end ------------------------------------------------
 
 void StartGame() {
-  LoadJackpot();
+  jackpot = LoadJackpot();
   platform::OpenScreen();
   bank = Money::Cents(10000);
   for (int k = 1; k <= 100; ++k) DrawSpot((k - 1) / 25 + 1, (k - 1) % 25 + 1, kBlack, kBlack, kBlack);
@@ -148,7 +145,7 @@ void StartGame() {
   // Emulate this. QuirkNoStartTexts: the stake is set but no bank or bet text
   // is written; the panels show the start values.
   bet = Money::Cents(50);
-  TellPointerStops();
+  TellPointerStops(cardOn);
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);
@@ -186,9 +183,32 @@ void MainLoop() {
 
 void QuitGame() {
   platform::HideCursor();
-  SaveJackpot();
+  SaveJackpot(jackpot);
   platform::EndProgram(0);
 }
+
+// --- the card controls ---------------------------------------------------------
+
+void ToggleCard(int card) {
+  platform::HideCursor();
+  cardOn[card] = cardOn[card] == -1 ? 0 : -1;
+  TellPointerStops(cardOn);
+  if (cardOn[card] == 0) {
+    for (int slot = 1; slot <= 6; ++slot) {
+      const int n = picks[card][slot];
+      if (n > 0) AnimateSpot(card, n, kBlack);
+    }
+    for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
+  }
+  DrawCardControls(card, cardOn[card]);
+  UpdateBet();
+  TellCardSwitched(card);
+  platform::ShowCursor();
+}
+
+void PressQuickPick(int card) { PressQuickPickButton(card, cardOn[card] == -1, QuickPick); }
+
+void PressWipeCard(int card) { PressWipeCardButton(card, cardOn[card] == -1, WipeCard); }
 
 // --- spots --------------------------------------------------------------------
 
@@ -373,7 +393,7 @@ void RunPlay() {
     TellCheckpoint(lastDraw);
     // MendSaveAfterPlay: every accepted play is kept at once, so however the
     // session ends it loses at most the play in progress.
-    SaveJackpot();
+    SaveJackpot(jackpot);
   }
   platform::ShowCursor();
   DrawPlayButtonRaised();

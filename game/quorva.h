@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/board.h"
 #include "game/jackpot.h"
 #include "game/layout.h"
 
@@ -28,12 +29,6 @@ inline int leftPresses;
 // Every number and amount back to 0, as at program start.
 void ClearGameState();
 
-// The note strings of the six pick slots.
-inline constexpr std::string_view pickNotes[7] = {"", "c", "d", "e", "f", "g", "c"};
-
-// Fills a box of the layout.
-void Fill(const layout::Box& box, int colour);
-
 // --- the three phases of a run --------------------------------------------
 void StartGame();
 void MainLoop();
@@ -43,6 +38,10 @@ bool MainLoopTurn();
 
 // --- actions ---------------------------------------------------------------
 void HitTestSpots();
+// The On/Off, Quick Pick and Wipe Card buttons of a card.
+void ToggleCard(int card);
+void PressQuickPick(int card);
+void PressWipeCard(int card);
 void TogglePick(int card, int number);
 void UpdateBet();
 void QuickPick(int card);

@@ -2,7 +2,6 @@
 #include "game/stops.h"
 
 #include "game/layout.h"
-#include "game/quorva.h"
 
 namespace quorva {
 
@@ -14,13 +13,13 @@ platform::Rect RectOf(const layout::Box& b) {
 
 }  // namespace
 
-std::vector<platform::Rect> PointerStops() {
+std::vector<platform::Rect> PointerStops(const std::int16_t (&cardsOn)[5]) {
   std::vector<platform::Rect> stops;
   for (int card = 1; card <= 4; ++card) {
     // The regions run On/Off of cards 1-4, then Quick Pick, then Wipe Card.
     for (int button = 0; button < 3; ++button)
       stops.push_back(RectOf(layout::buttonRegions[4 * button + card - 1]));
-    if (cardOn[card] == -1)
+    if (cardsOn[card] == -1)
       for (int number = 1; number <= 25; ++number)
         stops.push_back(RectOf(layout::SpotBox(card, number)));
   }
@@ -28,8 +27,8 @@ std::vector<platform::Rect> PointerStops() {
   return stops;
 }
 
-void TellPointerStops() {
-  const std::vector<platform::Rect> stops = PointerStops();
+void TellPointerStops(const std::int16_t (&cardsOn)[5]) {
+  const std::vector<platform::Rect> stops = PointerStops(cardsOn);
   platform::SetPointerStops(stops);
 }
 

@@ -2,6 +2,7 @@
 // press acts on.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
@@ -9,9 +10,10 @@
 namespace quorva {
 
 // For each card in turn its three buttons (On/Off, Quick Pick, Wipe Card)
-// and, when it is on, its 25 spots; then Play. Each is its press region.
-std::vector<platform::Rect> PointerStops();
+// and, when it is on (-1 in `cardsOn`, indexed from 1), its 25 spots; then
+// Play. Each is its press region.
+std::vector<platform::Rect> PointerStops(const std::int16_t (&cardsOn)[5]);
 // Hands them to the platform; called whenever a card goes on or off.
-void TellPointerStops();
+void TellPointerStops(const std::int16_t (&cardsOn)[5]);
 
 }  // namespace quorva

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/jackpot.h"
+#include "game/money.h"
 
 namespace quorva {
 

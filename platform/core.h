@@ -29,6 +29,12 @@ void MarkAll();
 // forgetting it once it is shown.
 Rect Changed();
 void ClearChanged();
+// Whether (x, y) is a pixel of the screen; a colour number as its pixel's
+// value (the low four bits).
+inline bool OnScreen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+inline std::uint8_t Colour(int colour) { return static_cast<std::uint8_t>(colour & 15); }
 // FloodFill worked out pixel by pixel every time, without the shapes it has
 // learnt (the yardstick of FloodFill's shapes).
 void FloodFillAfresh(int x, int y, int fill, int border);

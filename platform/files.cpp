@@ -77,10 +77,6 @@ FileError HoldFolder(Folder folder, File& held) {
   return Table().holdFolder(path.empty() ? "." : path.c_str(), held);
 }
 
-FileError RemoveFile(Folder folder, std::string_view name) {
-  return Table().remove(FilePath(folder, name).c_str());
-}
-
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name) {
   const std::string& path = folder == Folder::kData ? dataFolder : saveFolder;
   return Table().firstMatch(path.empty() ? "." : path.c_str(), pattern, name);

@@ -279,6 +279,8 @@ enum class FileError {
 };
 // The error report's name of a failure ("" for kNone).
 const char* FileErrorName(FileError error);
+// The report's error when memory runs out.
+inline constexpr const char* kOutOfMemory = "Out of memory";
 
 enum class FileAccess { kRead, kReadWrite, kReadWriteCreate };
 enum class LockMode { kShared, kExclusive, kUnlock };
@@ -309,7 +311,6 @@ FileError CloseFile(File& file);
 // Holds the folder for this program until the file `held` is closed; another
 // program's hold is waited for as a lock is.
 FileError HoldFolder(Folder folder, File& held);
-FileError RemoveFile(Folder folder, std::string_view name);
 FileError FirstMatch(Folder folder, std::string_view pattern, std::string& name);
 FileError IdentifyFile(Folder folder, std::string_view name, FileIdentity& identity);
 FileError IdentifyFolder(Folder folder, FileIdentity& identity);

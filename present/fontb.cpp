@@ -42,25 +42,10 @@ bool IsNewStyleExecutable(const std::vector<std::uint8_t>& file) {
   return at < file.size() - 1 && file[at] == 'N' && file[at + 1] == 'E';
 }
 
-#ifndef __EMSCRIPTEN__
-// A glyph as FreeType gave it, kept with a copy of its bits.
-struct KeptGlyph {
-  Glyph glyph;
-  std::vector<std::uint8_t> bits;
-};
-#endif
-
 struct Font {
   FT_Face face = nullptr;
   FontInfo info;
-#ifndef __EMSCRIPTEN__
-  // The glyphs of the codes 0 to 255 drawn so far, each taken from FreeType
-  // once: by code, 1 + its place in `glyphs`, 0 while not taken. (The
-  // browser's download is kept small: its build takes every glyph from
-  // FreeType each time.)
-  std::unique_ptr<std::uint16_t[]> keptAt;
-  std::vector<std::unique_ptr<KeptGlyph>> glyphs;
-#endif
+  GlyphStore kept;  // the glyphs drawn so far
 };
 
 }  // namespace
@@ -207,35 +192,15 @@ bool LoadGlyph(const Font& f, int code, Glyph& glyph) {
   return glyph.pitch > 0 || glyph.rows == 0;
 }
 
+bool LoadFontGlyph(const void* font, int code, Glyph& glyph) {
+  return LoadGlyph(*static_cast<const Font*>(font), code, glyph);
+}
+
 }  // namespace
 
 bool FontList::GlyphOf(int font, int code, Glyph& glyph) const {
   Font& f = impl_->ByNumber(font);
-#ifdef __EMSCRIPTEN__
-  return LoadGlyph(f, code, glyph);
-#else
-  if (code < 0 || code > 255) return LoadGlyph(f, code, glyph);
-  if (!f.keptAt) f.keptAt = std::make_unique<std::uint16_t[]>(256);
-  if (const std::uint16_t at = f.keptAt[code]; at != 0) {
-    glyph = f.glyphs[at - 1u]->glyph;
-    return true;
-  }
-  // Only a glyph that draws is kept; one that FreeType refuses is asked for
-  // again each time, as ever.
-  const bool drawn = LoadGlyph(f, code, glyph);
-  if (!drawn || glyph.pitch <= 0) return drawn;
-  auto kept = std::make_unique<KeptGlyph>();
-  kept->glyph = glyph;
-  if (glyph.bits) {
-    const auto bytes = static_cast<std::size_t>(glyph.rows) * static_cast<std::size_t>(glyph.pitch);
-    kept->bits.assign(glyph.bits, glyph.bits + bytes);
-    kept->glyph.bits = kept->bits.data();
-  }
-  f.glyphs.push_back(std::move(kept));
-  f.keptAt[code] = static_cast<std::uint16_t>(f.glyphs.size());
-  glyph = f.glyphs.back()->glyph;
-  return true;
-#endif
+  return f.kept.Get(&f, LoadFontGlyph, code, glyph);
 }
 
 int FontList::TextWidth(int font, std::string_view text) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "present/glyphs.h"  // Glyph
+
 namespace present::fontb {
 
 // The list holds at most this many fonts; further fonts of a file are ignored.
@@ -24,17 +26,6 @@ struct FontInfo {
   int defaultChar = 0;  // a character code, drawn for codes outside the range
   int points = 0;
   std::string faceName;
-};
-
-// One glyph as drawn: `rows` rows (the font's pixel height) of `pitch` bytes,
-// most significant bit leftmost; the pen then moves `advance` pixels right.
-// `bits` stays valid until the next glyph is taken from the same list.
-struct Glyph {
-  int advance = 0;
-  int columns = 0;
-  int rows = 0;
-  int pitch = 0;
-  const std::uint8_t* bits = nullptr;
 };
 
 // The list of available fonts. Font numbers run from 1 to Count(); a number

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "present/file_names.h"
 #include "present/fontb.h"
+#include "present/report_names.h"
 
 namespace present {
 
@@ -75,7 +76,7 @@ const fontb::FontList& CurrentFonts() {
 
 void DrawFontText(int x, int y, int font, int colour, std::string_view text) {
   const fontb::FontList& fonts = CurrentFonts();
-  if (fonts.Count() == 0) platform::Fatal("Illegal function call", "pfnts");
+  if (fonts.Count() == 0) platform::Fatal(quorva::kIllegalFunctionCall, quorva::kFontsModule);
   fonts.DrawText(font, x, y - fonts.PixelHeight(font), colour, text);
 }
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "present/report_names.h"
 #include "present/ternscrn_format.h"
 
 namespace present {
 
 namespace {
 
-constexpr const char* kModule = "ternscrn";
+constexpr const char* kModule = quorva::kPanelsModule;
 
 using Panel = panel::Panel;
 constexpr const Panel (&kPanels)[3] = panel::kPanels;
@@ -36,7 +37,7 @@ void ReadExactly(PanelFile& opened, std::uint8_t* into, std::size_t n) {
   if (n == 0) return;
   std::size_t got = 0;
   if (platform::ReadAt(opened.file, opened.at, into, n, got) != platform::FileError::kNone)
-    Fail("Path/File access error");
+    Fail(platform::FileErrorName(platform::FileError::kAccessDenied));
   opened.at += got;
   if (got != n) Fail("Bad file mode");
 }
@@ -50,7 +51,7 @@ void ShowPanel(const Panel& place, std::vector<std::uint8_t>& buffer) {
   const platform::FileError error =
       platform::OpenFile(platform::Folder::kData, place.file, platform::FileAccess::kRead, opened.file);
   if (error == platform::FileError::kFileNotFound) Fail("File not found");
-  if (error != platform::FileError::kNone) Fail("Path/File access error");
+  if (error != platform::FileError::kNone) Fail(platform::FileErrorName(platform::FileError::kAccessDenied));
 
   std::uint8_t head[panel::kHeaderBytes];
   ReadExactly(opened, head, sizeof head);
@@ -74,7 +75,7 @@ void LoadPanels() {
   try {
     for (auto& buffer : buffers) buffer.resize(panel::kBufferBytes);
   } catch (const std::bad_alloc&) {
-    Fail("Out of memory");
+    Fail(platform::kOutOfMemory);
   }
   for (int i = 0; i < 3; ++i) ShowPanel(kPanels[i], buffers[i]);
   // The buffers are released on the way out, the third first.

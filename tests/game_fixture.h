@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/png.h"
 #include "game/layout.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
+#include "present/png.h"
 #include "tests/press_points.h"
 #include "tests/temp_folder.h"
 
@@ -155,10 +155,10 @@ class GameTest : public ::testing::Test {
   static void ExpectGolden(const std::string& name) {
     const std::string golden = std::string(QUORVA_SOURCE_DIR) + "/tests/golden/" + name + ".png";
     if (std::getenv("QUORVA_UPDATE_GOLDEN")) {
-      ASSERT_TRUE(app::png::WriteScreen(golden));
+      ASSERT_TRUE(present::png::WriteScreen(golden));
     }
     std::vector<std::uint8_t> expected;
-    ASSERT_TRUE(app::png::ReadFile(golden, expected)) << golden;
+    ASSERT_TRUE(present::png::ReadFile(golden, expected)) << golden;
     EXPECT_EQ(Differences(expected, Screen(), 0, 0, 639, 479), 0)
         << "rerun with QUORVA_UPDATE_GOLDEN=1 after a deliberate change, and look at the picture";
   }

@@ -1,6 +1,6 @@
 # The installed game's folders and the advice below an error report.
 quorva_test(test_places ${CMAKE_CURRENT_SOURCE_DIR}/test_places.cpp)
-target_link_libraries(test_places PRIVATE quorva_places)
+target_link_libraries(test_places PRIVATE quorva_places quorva_options)
 
 # The files that go with the installed game: the version in its one place,
 # --help against the manual page, and the desktop's validators. The package

@@ -99,14 +99,14 @@ TEST_F(Jackpot, QuirkJackpotFileFormatByteForByteAtTheLoadAndTheSave) {
     fs::remove(quorva::kJackpotFile);
     if (c.before) WriteBytes(quorva::kJackpotFile, *c.before);
     jackpot = Money{123};
-    LoadJackpot();
+    jackpot = LoadJackpot();
     EXPECT_EQ(jackpot.units, c.loaded);
     // The load leaves the file as it was, or makes it empty.
     ASSERT_TRUE(fs::is_regular_file(quorva::kJackpotFile));
     EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.before.value_or(Bytes{}));
     if (c.saved) jackpot = Money{*c.saved};
     if (c.fresh) fs::remove(quorva::kJackpotFile);
-    SaveJackpot();
+    SaveJackpot(jackpot);
     EXPECT_EQ(ReadBytes(quorva::kJackpotFile), c.after);
   }
 }
@@ -117,10 +117,10 @@ TEST_F(Jackpot, ReadOnlyFileLoadsButRefusesTheSave) {
   fs::permissions(quorva::kJackpotFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string result = InChild(
       [] {
-        LoadJackpot();
+        jackpot = LoadJackpot();
         if (jackpot != Money{10000100}) throw platform::headless::Ended{9, "wrong load", ""};
         jackpot = Money{5};
-        SaveJackpot();
+        SaveJackpot(jackpot);
       },
       /*unprivileged=*/true);
   EXPECT_EQ(result, "Path/File access error|jackpot");
@@ -150,7 +150,7 @@ TEST_F(Jackpot, FolderRightsDecideWhetherTheFileOpens) {
     const std::string result = InChild([&c] {
       if (chdir("locked") != 0 || chmod(".", static_cast<mode_t>(c.mode)) != 0) return;
       if (!DropPrivileges()) return;
-      LoadJackpot();
+      jackpot = LoadJackpot();
       if (jackpot == Money{10000100}) throw platform::headless::Ended{0, "loaded", ""};
     });
     EXPECT_EQ(result, c.result) << c.what;
@@ -228,7 +228,7 @@ TEST_F(Jackpot, MendLockWaitsAMomentForAnotherProgramsLock) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     try {
-      c.save ? SaveJackpot() : LoadJackpot();
+      c.save ? SaveJackpot(jackpot) : void(jackpot = LoadJackpot());
     } catch (const platform::headless::Ended& ended) {
       error = ended.error + " in module " + ended.module;
       EXPECT_EQ(ended.status, 1) << c.what;
@@ -265,7 +265,7 @@ TEST_F(Jackpot, MendOrdinaryFilesOnlyNoPipeNoDevice) {
       // In a child that a hang would not outlive.
       const std::string result = InChild([save] {
         alarm(10);
-        save ? SaveJackpot() : LoadJackpot();
+        save ? SaveJackpot(jackpot) : void(jackpot = LoadJackpot());
       });
       EXPECT_EQ(result, "Path/File access error|jackpot") << c.what << (save ? " at the save" : " at the load");
     }
@@ -281,7 +281,8 @@ TEST_F(Jackpot, MendCreateOnlyInTheFolderALinkToNowhereIsRefused) {
     fs::remove(quorva::kJackpotFile);
     fs::create_symlink(target, quorva::kJackpotFile);
     for (bool save : {false, true}) {
-      const std::string result = InChild([save] { save ? SaveJackpot() : LoadJackpot(); });
+      const std::string result =
+          InChild([save] { save ? SaveJackpot(jackpot) : void(jackpot = LoadJackpot()); });
       EXPECT_EQ(result, "Path/File access error|jackpot") << target << (save ? " at the save" : " at the load");
       EXPECT_FALSE(fs::exists(target)) << target;
       EXPECT_TRUE(fs::is_symlink(quorva::kJackpotFile)) << target;
@@ -362,8 +363,8 @@ TEST_F(Jackpot, VanishedFolderGivesPathNotFound) {
   fs::create_directory("gone");
   ASSERT_EQ(chdir("gone"), 0);
   fs::remove(folder_.path() / "gone");
-  EXPECT_EQ(EndOf([] { LoadJackpot(); }).error, "Path not found");
-  EXPECT_EQ(EndOf([] { SaveJackpot(); }).error, "Path not found");
+  EXPECT_EQ(EndOf([] { jackpot = LoadJackpot(); }).error, "Path not found");
+  EXPECT_EQ(EndOf([] { SaveJackpot(jackpot); }).error, "Path not found");
   ASSERT_EQ(chdir(folder_.path().c_str()), 0);
 }
 
@@ -373,7 +374,7 @@ TEST_F(Jackpot, NoFreeHandleGivesTooManyFiles) {
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return;
     while (open("/dev/null", O_RDONLY) >= 0) {
     }
-    LoadJackpot();
+    jackpot = LoadJackpot();
   });
   EXPECT_EQ(result, "Too many files|jackpot");
 }

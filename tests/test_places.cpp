@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/options.h"
 #include "present/file_names.h"
 #include "temp_folder.h"
 #include "unprivileged.h"
@@ -93,6 +95,41 @@ TEST(Places, SaveFolderFollowsAnAbsoluteXdgDataHome) {
     const auto it = c.env.find("XDG_DATA_HOME");
     EXPECT_EQ(app::ChoosePlaces(folder.path().string(), kInstalled, Env(c.env)).save, c.save)
         << "XDG_DATA_HOME " << (it == c.env.end() ? "unset" : "'" + it->second + "'");
+  }
+}
+
+// The save folder as the player reads of it: the rule and its default are
+// where the game keeps its jackpot, and --help, the manual page and the
+// README say the same.
+TEST(Places, TheSaveFolderIsSaidAlikeByHelpTheManualAndTheReadme) {
+  quorva_test::TempFolder folder;  // holds no data
+  auto replaced = [](std::string text, const std::string& what, const std::string& by) {
+    return text.replace(text.find(what), what.size(), by);
+  };
+  EXPECT_EQ(app::ChoosePlaces(folder.path().string(), kInstalled, Env({{"HOME", "/home/p"}})).save,
+            replaced(app::kDefaultSaveFolder, "~", "/home/p"));
+  EXPECT_EQ(app::ChoosePlaces(folder.path().string(), kInstalled,
+                              Env({{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/d"}}))
+                .save,
+            replaced(app::kSaveFolder, "$XDG_DATA_HOME", "/d"));
+
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string help = app::HelpText(true, "/home/p/.local/share/quorva", app::SaveFolderRule());
+  EXPECT_THAT(help, HasSubstr(app::SaveFolderRule()));
+  const struct {
+    const char* name;
+    std::string text;
+  } documents[] = {
+      {"--help", help},
+      {"docs/quorva.6", read(fs::path(QUORVA_SOURCE_DIR) / "docs/quorva.6")},
+      {"README.md", read(fs::path(QUORVA_SOURCE_DIR) / "README.md")},
+  };
+  for (const auto& d : documents) {
+    EXPECT_THAT(d.text, HasSubstr(app::kSaveFolder)) << d.name;
+    EXPECT_THAT(d.text, HasSubstr(app::kDefaultSaveFolder)) << d.name;
   }
 }
 

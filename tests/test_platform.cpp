@@ -17,11 +17,11 @@
 #include "game/jackpot.h"
 #include "game_fixture.h"
 
-#include "app/png.h"
 #include "game_fixture.h"
 #include "platform/core.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "present/png.h"
 
 namespace {
 
@@ -318,7 +318,9 @@ TEST_F(Platform, FramesKeepTheirBeatAndALateFrameStartsItAgain) {
   }
   EXPECT_NEAR(Now(), 100.0 + 120 * kFrame + 0.004, 1e-9);
 
-  for (const double jump : {0.25, -10.0}) {
+  // Far late, far back, and just over a frame late or back: each starts
+  // the beat again at once.
+  for (const double jump : {0.25, -10.0, 2.5 * kFrame, -2.5 * kFrame}) {
     for (int late = 1; late <= 8; ++late) {
       SCOPED_TRACE("the clock moved by " + std::to_string(jump) + " s before frame " +
                    std::to_string(late));
@@ -394,29 +396,29 @@ TEST_F(Platform, PngRoundTripKeepsColourNumbers) {
   for (int c = 0; c < 16; ++c) platform::FillBox(c * 40, 0, c * 40 + 39, 479, c);
   const quorva_test::TempFolder folder;
   const std::string path = (folder.path() / "roundtrip.png").string();
-  ASSERT_TRUE(app::png::WriteScreen(path));
+  ASSERT_TRUE(present::png::WriteScreen(path));
   std::vector<std::uint8_t> colours;
-  ASSERT_TRUE(app::png::ReadFile(path, colours));
+  ASSERT_TRUE(present::png::ReadFile(path, colours));
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
 }
 
 TEST_F(Platform, ScreenshotsTakeTheNextFreeNumberAndOverwriteNothing) {
   quorva_test::TempFolder folder;
-  app::png::ResetScreenshots();
+  present::png::ResetScreenshots();
   quorva_test::WriteBytes("quorva-0001.png", {'o', 'l', 'd'});
   quorva_test::WriteBytes("quorva-0003.png", {'o', 'l', 'd'});
   platform::FillBox(10, 10, 20, 20, 14);
-  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0002.png");
-  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0004.png");
+  EXPECT_EQ(present::png::SaveScreenshot(platform::Pixels()), "quorva-0002.png");
+  EXPECT_EQ(present::png::SaveScreenshot(platform::Pixels()), "quorva-0004.png");
   for (const char* old : {"quorva-0001.png", "quorva-0003.png"})
     EXPECT_EQ(quorva_test::ReadBytes(old), (std::vector<std::uint8_t>{'o', 'l', 'd'})) << old;
   std::vector<std::uint8_t> colours;
-  ASSERT_TRUE(app::png::ReadFile("quorva-0004.png", colours));
+  ASSERT_TRUE(present::png::ReadFile("quorva-0004.png", colours));
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), platform::Pixels()));
   // The count goes on from the last one saved, even past a removed file.
   std::filesystem::remove("quorva-0002.png");
-  EXPECT_EQ(app::png::SaveScreenshot(platform::Pixels()), "quorva-0005.png");
-  app::png::ResetScreenshots();
+  EXPECT_EQ(present::png::SaveScreenshot(platform::Pixels()), "quorva-0005.png");
+  present::png::ResetScreenshots();
 }
 
 }  // namespace
@@ -673,14 +675,14 @@ TEST(Seam, TheJackpotFileIsFlushedByEverySaveThatWritesIt) {
   quorva_test::TempFolder folder;
   Recorder::Use();
   quorva::jackpot = quorva::Money::Cents(100001);
-  quorva::SaveJackpot();
+  quorva::SaveJackpot(quorva::jackpot);
   EXPECT_EQ(Recorder::flushed, std::vector<std::string>{"jackpot.odf"});
   // A save that cannot open the file flushes nothing.
   Recorder::Use();
   ASSERT_EQ(::unlink("jackpot.odf"), 0);
   ASSERT_EQ(::mkdir("jackpot.odf", 0700), 0);
   ::testing::internal::CaptureStderr();
-  const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(); });
+  const auto ended = quorva_test::EndOf([] { quorva::SaveJackpot(quorva::jackpot); });
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(Recorder::flushed, std::vector<std::string>{});

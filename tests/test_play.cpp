@@ -167,6 +167,41 @@ TEST_F(Play, AnAcceptedPlayTakesTheStakeDrawsSixAndPays) {
   }
 }
 
+// A play's standing is told before the play is saved: a session that ends
+// the game there (a replay parting from its recording) leaves the jackpot
+// file as the play found it, while a play that goes on is kept.
+TEST_F(Play, APlaysCheckpointComesBeforeItsSaveSoEndingThereKeepsTheFile) {
+  quorva::jackpot = Money::Cents(100000);
+  quorva::SaveJackpot(quorva::jackpot);
+  static bool endAtCheckpoint;
+  static std::int64_t told;
+  quorva::SetCheckpointHook([](const int (&)[6], std::int64_t, std::int64_t, std::int64_t jackpot) {
+    told = jackpot;
+    if (endAtCheckpoint) platform::EndProgram(3);
+  });
+  struct Unhook {
+    ~Unhook() { quorva::SetCheckpointHook(nullptr); }
+  } unhook;
+  for (const bool end : {false, true}) {
+    SCOPED_TRACE(end ? "the game ended at the checkpoint" : "the game went on");
+    const std::vector<std::uint8_t> before = ReadBytes(quorva::kJackpotFile);
+    endAtCheckpoint = end;
+    told = 0;
+    SetPicks(1, {1, 2, 3, 4, 5, 6});
+    if (end) {
+      EXPECT_EQ(EndOf([&] { Press("play_button"); }).status, 3);
+      EXPECT_EQ(ReadBytes(quorva::kJackpotFile), before);
+    } else {
+      Press("play_button");
+      std::uint8_t saved[8];
+      quorva::EncodeMoney(quorva::jackpot, saved);
+      EXPECT_EQ(ReadBytes(quorva::kJackpotFile), std::vector<std::uint8_t>(saved, saved + 8));
+      EXPECT_NE(ReadBytes(quorva::kJackpotFile), before);
+    }
+    EXPECT_EQ(told, quorva::jackpot.units) << "the checkpoint is the play's";
+  }
+}
+
 TEST_F(Play, MendRollOneFrameAPositionBallsRollInFromTheRight) {
   SetPicks(1, {1, 2, 3, 4, 5, 6});
   std::vector<int> centres;

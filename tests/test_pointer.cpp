@@ -138,7 +138,7 @@ TEST_F(Pointer, ArrowsStepFromPlaceToPlaceAndStopAtTheEdges) {
     SCOPED_TRACE(std::string(c.from) + " " + c.keys);
     quorva::cardOn[2] = quorva::cardOn[3] = quorva::cardOn[4] = 0;
     for (int card : c.alsoOn) quorva::cardOn[card] = -1;
-    quorva::TellPointerStops();
+    quorva::TellPointerStops(quorva::cardOn);
     const Spot from = Named(c.from), to = Named(c.to);
     core::MoveMouse(from.x, from.y);
     Keys(c.keys);

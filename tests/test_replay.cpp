@@ -152,7 +152,7 @@ class Replay : public GameTest {
     const std::string stderrText = ::testing::internal::GetCapturedStderr() + why;
     if (printed) *printed = stderrText;
     if (fs::exists("last.png")) {
-      EXPECT_TRUE(app::png::ReadFile("last.png", outcome.picture));
+      EXPECT_TRUE(present::png::ReadFile("last.png", outcome.picture));
     }
     if (fs::exists("notes.txt")) {
       const auto bytes = ReadBytes("notes.txt");

@@ -285,6 +285,39 @@ TEST_F(SaveTest, MendOneGamePerFolderTheSecondGameStopsAndTheFirstLosesNothing) 
   }
 }
 
+// The run lock alone keeps a second game out: with the byte past the data
+// held as a first game holds it (and no hold of the folder), a second game
+// stops with its report after the wait and leaves the file as it was; the
+// same byte free, the same game saves.
+TEST_F(SaveTest, MendOneGamePerFolderTheRunLockAloneKeepsASecondGameOut) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "the run lock held" : "the run lock free");
+    fs::remove(quorva::kJackpotFile);
+    WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    const int fd = open(quorva::kJackpotFile, O_RDWR | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t{1} << 40;
+    lock.l_len = 1;
+    if (held) {
+      ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+    }
+    Program second({"save", "222"});
+    const int status = second.Wait();
+    close(fd);
+    if (held) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(second.Report(), "Permission denied in module jackpot");
+      EXPECT_EQ(ReadBytes(quorva::kJackpotFile), kFiles[0].bytes);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{222, 0, 0, 0, 0, 0, 0, 0}));
+    }
+  }
+}
+
 // Every accepted play is in the file at once: a game killed after two plays
 // keeps both, as one that ends with Escape does.
 TEST_F(SaveTest, MendSaveAfterPlayKeepsThePlaysOnKill) {

@@ -26,7 +26,7 @@ TEST(Words, AmountsAsAPlayerSaysThem) {
       {INT64_MIN, "-922337203685477.5808"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(quorva::SpokenAmount(quorva::Money::FromUnits(c.units)), c.said) << c.units;
+    EXPECT_EQ(quorva::SpokenAmount(quorva::Money{c.units}), c.said) << c.units;
 }
 
 std::string Advice(std::string_view, std::string_view) { return "quorva: the panel file ternone.scr is missing"; }

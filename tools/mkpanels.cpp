@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/png.h"
 #include "game/concoff.h"
 #include "game/jackpot.h"
 #include "game/layout.h"
@@ -39,6 +38,7 @@
 #include "platform/platform.h"
 #include "present/fontb.h"
 #include "present/pfnts.h"
+#include "present/png.h"
 #include "present/ternscrn_format.h"
 
 namespace {
@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!png.empty() && !app::png::WriteScreen(png.string())) {
+  if (!png.empty() && !present::png::WriteScreen(png.string())) {
     std::fprintf(stderr, "mkpanels: cannot write %s\n", png.c_str());
     return 1;
   }

@@ -27,6 +27,8 @@ namespace app {
 const char kPathSeparator = '/';
 const char* const kChooseSaveFolder =
     "to keep it elsewhere, start the game with XDG_DATA_HOME set to a folder you may write";
+const char* const kSaveFolder = "$XDG_DATA_HOME/quorva";
+const char* const kDefaultSaveFolder = "~/.local/share/quorva";
 
 namespace {
 

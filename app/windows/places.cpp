@@ -27,6 +27,8 @@ namespace app {
 const char kPathSeparator = '\\';
 const char* const kChooseSaveFolder =
     "to keep it elsewhere, start the game in a folder of its data files that you may write";
+const char* const kSaveFolder = "%APPDATA%\\Quorva";
+const char* const kDefaultSaveFolder = kSaveFolder;
 
 namespace {
 

@@ -488,7 +488,7 @@ void SetIcon() {
 }
 
 void Start() {
-  if (!WatchSignals()) Fatal("Out of memory", "quorva");
+  if (!WatchSignals()) Fatal(kOutOfMemory, "quorva");
 }
 
 void Wake();

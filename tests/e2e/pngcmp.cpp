@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/png.h"
 #include "game/spots.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "present/png.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool Inside(const Box& box, int x, int y) {
 }
 
 bool Load(const char* path, std::vector<std::uint8_t>& colours) {
-  if (app::png::ReadFile(path, colours)) return true;
+  if (present::png::ReadFile(path, colours)) return true;
   std::fprintf(stderr, "quorva_pngcmp: cannot read %s as a 640x480 picture in the palette\n", path);
   return false;
 }

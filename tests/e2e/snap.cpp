@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/png.h"
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
+#include "present/png.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   } catch (const platform::headless::Ended& ended) {
     status = ended.status;
   }
-  if (!app::png::WriteScreen(out)) {
+  if (!present::png::WriteScreen(out)) {
     std::fprintf(stderr, "quorva_snap: cannot write %s\n", out.c_str());
     return 2;
   }

@@ -73,17 +73,17 @@ int main(int argc, char** argv) {
   quorva::ClearGameState();
   try {
     if (mode == "save" && argc == 3) {
-      quorva::LoadJackpot();
+      quorva::jackpot = quorva::LoadJackpot();
       quorva::jackpot = quorva::Money{number};
-      quorva::SaveJackpot();
+      quorva::SaveJackpot(quorva::jackpot);
     } else if (mode == "hold" && argc == 3) {
-      quorva::LoadJackpot();
+      quorva::jackpot = quorva::LoadJackpot();
       std::cout << "ready" << std::endl;
       std::string line;
       while (std::getline(std::cin, line)) {
       }
       quorva::jackpot = quorva::Money{number};
-      quorva::SaveJackpot();
+      quorva::SaveJackpot(quorva::jackpot);
     } else if ((mode == "play" || mode == "record") && argc == 4) {
       const std::string_view end = mode == "record" ? "escape" : argv[3];
       if (end != "escape" && end != "kill") return Usage();

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace app::png {
+namespace present::png {
 
+// Each system's own (present/posix/png.cpp, present/windows/png.cpp):
 // How the program's own files beside the game's (the pictures, the replay's
 // note log) are opened: created or emptied, in binary mode, so their lines
 // end in a line feed on every system, and not inherited by a child.
-#ifdef _WIN32
-inline constexpr const char* kWriteMode = "wb";
-#else
-inline constexpr const char* kWriteMode = "wbe";
-#endif
+extern const char* const kWriteMode;
+// The flags of open() for a screenshot: created only if it is not there
+// yet, for writing, in binary mode, not inherited by a child.
+extern const int kCreateNew;
 
 // Writes the 640 x 480 colour numbers to an open file; false on any error.
 bool Write(std::FILE* file, const std::uint8_t* pixels);
@@ -36,4 +36,4 @@ std::string SaveScreenshot(const std::uint8_t* pixels, const std::string& folder
 // Starts the numbering again from quorva-0001.png (for tests).
 void ResetScreenshots();
 
-}  // namespace app::png
+}  // namespace present::png

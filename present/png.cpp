@@ -1,5 +1,5 @@
 // PNG pictures of the screen and the numbered screenshots.
-#include "app/png.h"
+#include "present/png.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace app::png {
+namespace present::png {
 
 using platform::kPalette;
 using platform::kScreenHeight;
@@ -74,13 +74,6 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& colours) {
 
 namespace {
 int lastScreenshot = 0;
-// Created only if it is not there yet, for writing, in binary mode, not
-// inherited by a child.
-#ifdef _WIN32
-constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
-#else
-constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-#endif
 }  // namespace
 
 void ResetScreenshots() { lastScreenshot = 0; }
@@ -120,4 +113,4 @@ std::string SaveScreenshot(const std::uint8_t* pixels, const std::string& folder
   return {};
 }
 
-}  // namespace app::png
+}  // namespace present::png
