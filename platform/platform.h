@@ -1,6 +1,6 @@
 // The services the game takes from its machine: a 640 x 480 screen of 16
-// colours, notes, the clock, random numbers, the keyboard, the mouse and
-// files.
+// colours, notes, the clock, random numbers, the keyboard, the mouse, files
+// and text for assistive technology.
 //
 // Words: the machine is what the game runs on (a desktop with a window, a
 // browser's page, no screen at all for the tests); a backend is the table of
