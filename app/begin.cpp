@@ -128,7 +128,9 @@ void Begin(int argc, char** argv) {
   const bool writable =
       options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
   if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
-    if (const std::string over = OutputOverOwnFile(options, OwnFiles()); !over.empty()) {
+    std::string over = OutputOverOwnFile(options, OwnFiles());
+    if (over.empty()) over = OutputNotOrdinary(options);
+    if (!over.empty()) {
       std::fprintf(stderr, "quorva: %s\n", over.c_str());
       std::exit(2);
     }
@@ -140,6 +142,13 @@ void Begin(int argc, char** argv) {
     const std::string advice =
         Advice(places, platform::FileErrorName(platform::FileError::kAccessDenied), quorva::kJackpotModule);
     std::fprintf(stderr, "quorva: %s\n%s\n", refusal.c_str(), advice.c_str());
+    std::exit(1);
+  }
+  // A replay too, with the game's report, before a play it could not keep.
+  if (!writable && options.mode == Options::Mode::kReplay) {
+    const char* const error = platform::FileErrorName(platform::FileError::kAccessDenied);
+    std::fprintf(stderr, "%s in module %s\n%s\n", error, quorva::kJackpotModule,
+                 Advice(places, error, quorva::kJackpotModule).c_str());
     std::exit(1);
   }
   if (!writable && options.mode != Options::Mode::kReplay) {

@@ -1,6 +1,14 @@
 // The game's command line.
 #include "app/options.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -111,6 +119,30 @@ bool SameFile(const std::string& a, const std::string& b) {
   return whole == fs::weakly_canonical(fs::absolute(b, error), error) && !error;
 }
 
+// Every file the options write: each output by its option and path, as it
+// is written (the output itself, or its temporary name).
+struct Output {
+  const char* option;
+  std::string path;
+  std::string written;
+};
+
+std::vector<Output> Outputs(const Options& options) {
+  std::vector<Output> outputs;
+  if (!options.picture.empty()) outputs.push_back({"--picture", options.picture, options.picture});
+  if (!options.notes.empty()) {
+    outputs.push_back({"--notes", options.notes, options.notes});
+    outputs.push_back({"--notes", options.notes, TemporaryName(options.notes)});
+  }
+  if (!options.speech.empty()) {
+    outputs.push_back({"--speech", options.speech, options.speech});
+    outputs.push_back({"--speech", options.speech, TemporaryName(options.speech)});
+  }
+  if (options.mode == Options::Mode::kRecord && !options.recording.empty())
+    outputs.push_back({"--record", options.recording, options.recording});
+  return outputs;
+}
+
 }  // namespace
 
 // MendOutputsNeverOverOwnFiles: --picture, --notes, --speech and --record never write
@@ -118,20 +150,74 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own) {
   std::vector<OwnFile> files = own;
   if (options.mode == Options::Mode::kReplay) files.push_back({"the recording being replayed", options.recording});
-  const struct {
-    const char* option;
-    std::string path;
-  } outputs[] = {{"--picture", options.picture},
-                 {"--notes", options.notes},
-                 {"--speech", options.speech},
-                 {"--record", options.mode == Options::Mode::kRecord ? options.recording : std::string()}};
-  for (const auto& out : outputs) {
-    if (out.path.empty()) continue;
+  for (const Output& out : Outputs(options)) {
     for (const OwnFile& file : files)
-      if (SameFile(out.path, file.path))
-        return std::string(out.option) + " " + out.path + " would write over " + file.what + " " + file.path;
+      if (SameFile(out.written, file.path))
+        return std::string(out.option) + " " + out.path +
+               (out.written == out.path ? "" : " (written first as " + out.written + ")") + " would write over " +
+               file.what + " " + file.path;
   }
   return {};
+}
+
+std::string TemporaryName(const std::string& output) { return output + ".part"; }
+
+// MendOutputsOnlyOrdinaryFiles: an output and its temporary name are each
+// missing or an ordinary file of one name: never a link (followed, it
+// writes elsewhere), a file of other names (writing it changes them too), a
+// named pipe (its open waits for a reader), a device or a folder.
+std::string OutputNotOrdinary(const Options& options) {
+  namespace fs = std::filesystem;
+  for (const Output& out : Outputs(options)) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(out.written, error);
+    const char* what = nullptr;
+    if (error || status.type() == fs::file_type::not_found) continue;
+    if (status.type() == fs::file_type::symlink) what = "a link";
+    else if (status.type() == fs::file_type::fifo) what = "a named pipe";
+    else if (status.type() == fs::file_type::directory) what = "a folder";
+    else if (status.type() != fs::file_type::regular) what = "not an ordinary file";
+    else if (fs::hard_link_count(out.written, error) > 1 && !error) what = "a file of more than one name (a hard link)";
+    if (!what) continue;
+    return std::string(out.option) + " " + out.path + ": " + out.written + " is " + what +
+           "; the game writes its outputs only as ordinary files of their own";
+  }
+  return {};
+}
+
+std::FILE* OpenOutput(const std::string& path, std::string& why) {
+  why.clear();
+#ifdef _WIN32
+  // No named pipe or device lives among this system's files: what it is is
+  // asked of its name.
+  Options options;
+  options.picture = path;
+  if (!OutputNotOrdinary(options).empty()) {
+    why = "it is not an ordinary file of its own";
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) why = std::strerror(errno);
+  return file;
+#else
+  // Never through a link, never waiting for a pipe's reader; what it is
+  // is then asked of what was opened.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd == -1) {
+    why = errno == ELOOP ? "it is a link" : errno == ENXIO ? "it is a named pipe" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) why = "it is not an ordinary file";
+  else if (st.st_nlink != 1) why = "it is a file of more than one name (a hard link)";
+  std::FILE* file = why.empty() && ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    if (why.empty()) why = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+#endif
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // session, replay one, or list the options.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,19 @@ struct OwnFile {
 // link or another path to it included), or by its path where either is
 // missing.
 std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own);
+
+// The file beside an output that the output is written into first and that
+// takes the output's name only at a good end (--notes).
+std::string TemporaryName(const std::string& output);
+
+// Empty when every output of the options and its temporary name is missing or
+// an ordinary file of one name; else the message that names the output, the
+// file and what it is (a link, a file of other names, a named pipe...).
+std::string OutputNotOrdinary(const Options& options);
+
+// Opens an output for writing as OutputNotOrdinary allows it: made, or an
+// ordinary file of one name emptied, never through a link and never waiting
+// on a pipe's other end; null, with why, else.
+std::FILE* OpenOutput(const std::string& path, std::string& why);
 
 }  // namespace app

@@ -44,6 +44,8 @@ struct Snapshot {
   std::uint64_t length = 0;
   std::map<std::uint64_t, std::uint8_t> bytes;  // the old bytes the game wrote over
   bool unread = false;  // an old byte the game wrote over could not be read
+  std::string unknown;  // why what it held could not be read, when it was there
+  bool written = false;  // the game wrote or cut it
 };
 std::map<std::string, Snapshot> before;
 std::map<std::intptr_t, std::string> pathOf;  // the game's open files of the save folder
@@ -55,10 +57,33 @@ Snapshot Take(const char* path) {
   File file;
   const FileError error = Real().open(Folder::kSave, path, FileAccess::kRead, file);
   s.existed = error != FileError::kFileNotFound;
-  if (error != FileError::kNone) return s;
-  s.ordinary = Real().size(file, s.length) == FileError::kNone;
+  // MendReplayPutBackTellsTheTruth: what cannot be read is no file the game
+  // cannot write: a failure of the system (a device error once) is kept, to
+  // be told should the game write the file.
+  if (error != FileError::kNone) {
+    if (error != FileError::kNotOrdinary) s.unknown = platform::FileErrorName(error);
+    return s;
+  }
+  const FileError sized = Real().size(file, s.length);
+  s.ordinary = sized == FileError::kNone;
+  if (!s.ordinary) s.unknown = platform::FileErrorName(sized);
   if (Real().close(file) != FileError::kNone && file.IsOpen()) Real().close(file);
   return s;
+}
+
+// Whether a call on a file of the save folder failed while the game wrote
+// it: a save that failed, which a replay does not keep.
+bool saveFailed = false;
+
+FileError Noted(FileError error) {
+  if (error != FileError::kNone) saveFailed = true;
+  return error;
+}
+
+// The snapshot of the save folder's file open as `file`, if it is one.
+Snapshot* SnapshotOf(File file) {
+  const auto open = pathOf.find(file.handle);
+  return open == pathOf.end() ? nullptr : &before[open->second];
 }
 
 FileError OpenSnapshotted(Folder folder, const char* path, FileAccess access, File& file) {
@@ -70,14 +95,15 @@ FileError OpenSnapshotted(Folder folder, const char* path, FileAccess access, Fi
     if (!s.existed) s.created = true;
     pathOf[file.handle] = path;
   }
-  return error;
+  return watched ? Noted(error) : error;
 }
 
 FileError WriteSnapshotted(File file, std::uint64_t offset, const void* bytes, std::size_t n,
                            std::size_t& put) {
-  const auto open = pathOf.find(file.handle);
-  if (open != pathOf.end()) {
-    Snapshot& s = before[open->second];
+  Snapshot* const snapshot = SnapshotOf(file);
+  if (snapshot) {
+    Snapshot& s = *snapshot;
+    s.written = true;
     // The old bytes of this range that are not kept yet, read once.
     const std::uint64_t end = std::min<std::uint64_t>(offset + n, s.length);
     for (std::uint64_t at = offset; s.ordinary && at < end; ++at) {
@@ -91,7 +117,30 @@ FileError WriteSnapshotted(File file, std::uint64_t offset, const void* bytes, s
       s.bytes.emplace(at, old);
     }
   }
-  return Real().write(file, offset, bytes, n, put);
+  const FileError error = Real().write(file, offset, bytes, n, put);
+  return snapshot ? Noted(error) : error;
+}
+
+FileError TruncateSnapshotted(File file, std::uint64_t size) {
+  Snapshot* const snapshot = SnapshotOf(file);
+  if (snapshot) snapshot->written = true;
+  const FileError error = Real().truncate(file, size);
+  return snapshot ? Noted(error) : error;
+}
+
+FileError ReadSnapshotted(File file, std::uint64_t offset, void* into, std::size_t n, std::size_t& got) {
+  const FileError error = Real().read(file, offset, into, n, got);
+  return SnapshotOf(file) ? Noted(error) : error;
+}
+
+FileError SizeSnapshotted(File file, std::uint64_t& size) {
+  const FileError error = Real().size(file, size);
+  return SnapshotOf(file) ? Noted(error) : error;
+}
+
+FileError LockSnapshotted(File file, platform::LockMode mode, std::uint64_t start, std::uint64_t length) {
+  const FileError error = Real().lock(file, mode, start, length);
+  return SnapshotOf(file) ? Noted(error) : error;
 }
 
 // The save folder's files whose flush waits for the replay's end: a replay
@@ -128,9 +177,10 @@ bool FlushSaves() {
 
 FileError CloseSnapshotted(File& file) {
   const std::intptr_t handle = file.handle;
+  const bool watched = SnapshotOf(file) != nullptr;
   const FileError error = Real().close(file);
   if (!file.IsOpen()) pathOf.erase(handle);
-  return error;
+  return watched ? Noted(error) : error;
 }
 
 // MendPutBackOnlyWhatChanged: the bytes that differ and the length, nothing
@@ -145,7 +195,12 @@ std::string PutBack(const std::string& path, const Snapshot& s) {
     return removed == FileError::kNone || removed == FileError::kFileNotFound ? std::string()
                                                                               : platform::FileErrorName(removed);
   }
-  if (!s.ordinary) return {};  // the game could not have written it either
+  if (!s.ordinary) {
+    // The game could not have written it either, or it did and what it held
+    // is not known.
+    return s.written && !s.unknown.empty() ? "what it held could not be read before the game wrote it (" + s.unknown + ")"
+                                           : std::string();
+  }
   File file;
   FileError error = Real().open(Folder::kSave, path.c_str(), FileAccess::kReadWrite, file);
   for (auto it = s.bytes.begin(); error == FileError::kNone && it != s.bytes.end(); ++it) {
@@ -206,110 +261,104 @@ void CloseRecording() {
   recordingFile = File{};
 }
 
-// The notes of --notes, written one a line as they sound, into a file
-// beside the one asked for that takes its name only at a good end.
-std::FILE* notesFile = nullptr;
-std::string notesError;  // why the notes cannot be written, empty while they can
+// An output of lines (--notes, --speech), written as they come into a file
+// beside the one asked for, which takes the name only at a good end.
+struct LinesOut {
+  explicit LinesOut(const std::string* option) : path(option) {}
+  const std::string* path;  // the option's, empty when not asked for
+  std::FILE* file = nullptr;
+  std::string error;  // why the lines cannot be written, empty while they can
 
-std::string NotesPart() { return outputs.notes + ".part"; }
+  std::string Part() const { return TemporaryName(*path); }
 
-void WriteNote(const platform::headless::SoundedNote& n) {
-  if (!notesFile) return;
-  if (std::fprintf(notesFile, "%c %d %.2f\n", n.letter, n.frequency, n.start) < 0 && notesError.empty())
-    notesError = std::strerror(errno);
-}
-
-void OpenNotes() {
-  if (notesFile) std::fclose(notesFile);
-  notesFile = nullptr;
-  notesError.clear();
-  if (outputs.notes.empty()) return;
-  notesFile = std::fopen(NotesPart().c_str(), present::png::kWriteMode);
-  if (!notesFile) notesError = std::strerror(errno);
-}
-
-// Closes the notes' file; keeps it under its name (keep) or removes it.
-bool CloseNotes(bool keep) {
-  if (outputs.notes.empty()) return true;
-  if (notesFile) {
-    if (std::fclose(notesFile) != 0 && notesError.empty()) notesError = std::strerror(errno);
-    notesFile = nullptr;
-    std::error_code ec;
-    if (keep && notesError.empty()) {
-      std::filesystem::rename(FsPath(NotesPart()), FsPath(outputs.notes), ec);
-      if (ec) notesError = ec.message();
-    }
-    if (!keep || !notesError.empty()) std::filesystem::remove(FsPath(NotesPart()), ec);
+  void Write(const char* format, auto... values) {
+    if (file && std::fprintf(file, format, values...) < 0 && error.empty()) error = std::strerror(errno);
   }
-  return notesError.empty();
-}
 
-// The sentences of --speech, written one a line as the game tells them, as
-// the notes are: into a file beside the one asked for that takes its name
-// only at a good end. The log's lines are not said, and not written.
-std::FILE* speechFile = nullptr;
-std::string speechError;
+  // MendOutputsOnlyOrdinaryFiles: false, with why, when the file beside the
+  // output cannot be made an ordinary file of its own.
+  bool Open() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    error.clear();
+    if (path->empty()) return true;
+    file = OpenOutput(Part(), error);
+    return file != nullptr;
+  }
 
-std::string SpeechPart() { return outputs.speech + ".part"; }
+  // Closes the file; keeps it under its name (keep) or removes it.
+  bool Close(bool keep) {
+    if (path->empty()) return true;
+    if (file) {
+      if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+      file = nullptr;
+      std::error_code ec;
+      if (keep && error.empty()) {
+        std::filesystem::rename(FsPath(Part()), FsPath(*path), ec);
+        if (ec) error = ec.message();
+      }
+      if (!keep || !error.empty()) std::filesystem::remove(FsPath(Part()), ec);
+    }
+    return error.empty();
+  }
+};
+
+// The notes of --notes as they sound; the sentences of --speech as the game
+// tells them (the log's lines are not said, and not written).
+LinesOut notes(&outputs.notes), speech(&outputs.speech);
+
+void WriteNote(const platform::headless::SoundedNote& n) { notes.Write("%c %d %.2f\n", n.letter, n.frequency, n.start); }
 
 void WriteSentence(std::string_view text, platform::Telling kind) {
-  if (!speechFile || kind == platform::Telling::kLog) return;
-  if (std::fprintf(speechFile, "%.*s\n", static_cast<int>(text.size()), text.data()) < 0 && speechError.empty())
-    speechError = std::strerror(errno);
-}
-
-void OpenSpeech() {
-  if (speechFile) std::fclose(speechFile);
-  speechFile = nullptr;
-  speechError.clear();
-  if (outputs.speech.empty()) return;
-  speechFile = std::fopen(SpeechPart().c_str(), present::png::kWriteMode);
-  if (!speechFile) speechError = std::strerror(errno);
-}
-
-bool CloseSpeech(bool keep) {
-  if (outputs.speech.empty()) return true;
-  if (speechFile) {
-    if (std::fclose(speechFile) != 0 && speechError.empty()) speechError = std::strerror(errno);
-    speechFile = nullptr;
-    std::error_code ec;
-    if (keep && speechError.empty()) {
-      std::filesystem::rename(FsPath(SpeechPart()), FsPath(outputs.speech), ec);
-      if (ec) speechError = ec.message();
-    }
-    if (!keep || !speechError.empty()) std::filesystem::remove(FsPath(SpeechPart()), ec);
-  }
-  return speechError.empty();
+  if (kind != platform::Telling::kLog) speech.Write("%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 // What the game made goes out only from a replay that kept to its recording.
 void End(int status) {
   CloseRecording();
-  if (recording::ReplayDiverged()) {
-    CloseNotes(false);
-    CloseSpeech(false);
+  // MendReplayPutBackTellsTheTruth: a replay that stops on a failed save is
+  // a failed replay too: the folder is put back as it was found, or the
+  // message says it could not be.
+  const bool failedSave =
+      status != 0 && saveFailed &&
+      std::any_of(before.begin(), before.end(), [](const auto& file) { return file.second.written || file.second.created; });
+  if (recording::ReplayDiverged() || failedSave) {
+    notes.Close(false);
+    speech.Close(false);
     unflushed.clear();
+    bool back = true;
     for (const auto& [path, snapshot] : before) {
       const std::string why = PutBack(path, snapshot);
       if (why.empty()) continue;
       std::fprintf(stderr, "quorva: %s could not be put back as the replay found it: %s; %s\n", path.c_str(),
                    why.c_str(), Holds(path).c_str());
       status = kPutBackFailed;
+      back = false;
     }
+    if (failedSave && back)
+      std::fputs("quorva: the replay stopped at a failure of the jackpot file; the save folder is put back as "
+                 "the replay found it\n",
+                 stderr);
   } else {
     if (!FlushSaves()) status = 1;
-    if (!outputs.picture.empty() && !present::png::WriteScreen(outputs.picture)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), std::strerror(errno));
-      status = 1;
+    if (!outputs.picture.empty()) {
+      std::string why;
+      std::FILE* picture = OpenOutput(outputs.picture, why);
+      if (picture) {
+        const bool written = present::png::Write(picture, platform::Pixels());
+        if (why.empty() && !written) why = std::strerror(errno);
+        if (std::fclose(picture) != 0 && why.empty()) why = std::strerror(errno);
+      }
+      if (!why.empty()) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.picture.c_str(), why.c_str());
+        status = 1;
+      }
     }
-    if (!CloseNotes(true)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), notesError.c_str());
-      status = 1;
-    }
-    if (!CloseSpeech(true)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.speech.c_str(), speechError.c_str());
-      status = 1;
-    }
+    for (LinesOut* out : {&notes, &speech})
+      if (!out->Close(true)) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", out->path->c_str(), out->error.c_str());
+        status = 1;
+      }
   }
   if (exitAtEnd) std::exit(status);
   platform::headless::TheBackend().end(status);
@@ -349,17 +398,26 @@ int Start(const Options& options, bool exit, std::string& why) {
   before.clear();
   pathOf.clear();
   unflushed.clear();
+  saveFailed = false;
   platform::headless::Reset(0.0);
   // Nothing of a replay reads the logs; its notes go out as they sound.
   platform::headless::KeepLogs(false);
-  OpenNotes();
-  if (notesFile) platform::headless::OnNote(WriteNote);
-  OpenSpeech();
+  for (LinesOut* out : {&notes, &speech})
+    if (!out->Open()) {
+      why = "cannot write " + out->Part() + ": " + out->error;
+      CloseRecording();
+      return 1;
+    }
+  if (notes.file) platform::headless::OnNote(WriteNote);
   backend = platform::headless::TheBackend();
   backend.say = WriteSentence;
   files = *backend.files;
   files.open = OpenSnapshotted;
   files.write = WriteSnapshotted;
+  files.truncate = TruncateSnapshotted;
+  files.read = ReadSnapshotted;
+  files.size = SizeSnapshotted;
+  files.lock = LockSnapshotted;
   files.flush = FlushAtTheEnd;
   files.close = CloseSnapshotted;
   backend.name = "replay";

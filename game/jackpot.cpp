@@ -116,8 +116,8 @@ namespace {
 //
 // So whatever fails, the file holds the old bytes and length or the new
 // value, never a mix; only where every write keeps failing can a mix stay,
-// and that report says the save may have been kept too.
-enum class Kept { kNew, kOld, kUnsure };
+// and that report says so.
+enum class Kept { kNew, kOld, kUnsure, kNeither };
 
 struct SaveOutcome {
   Kept kept = Kept::kNew;
@@ -148,15 +148,20 @@ constexpr int kRestoreTries = 3;
 
 // The new bytes written whole where they are not there already, and flushed:
 // what a save that cannot put the old back leaves.
+// MendNeitherValueSaysSo: where they cannot be written whole either, the
+// file holds neither value, and the report says so; where nothing was ever
+// written (touched false), it holds the old one.
 SaveOutcome KeepTheNew(File& file, Front& now, const Front& wanted, const std::uint8_t (&fresh)[8],
-                       FileError error) {
+                       FileError error, bool touched) {
   for (int attempt = 0; attempt < kRestoreTries && !now.Holds(wanted); ++attempt) {
     std::size_t put = 0;
     platform::WriteAt(file, 0, fresh, sizeof fresh, put);
     now.Wrote(fresh, put);
+    touched = touched || put != 0;
   }
   platform::FlushFile(file);
-  return {Kept::kUnsure, error};
+  if (now.Holds(wanted)) return {Kept::kUnsure, error};
+  return {touched ? Kept::kNeither : Kept::kOld, error};
 }
 
 // MendPutBackOnlyWhatWasRead: a restore writes only old bytes that were
@@ -177,7 +182,7 @@ SaveOutcome RunSave(File& file, const Front& old, bool oldRead, const std::uint8
   if (error == FileError::kNone) return {Kept::kNew, error};
 
   bool dirty = written != 0;
-  if (!oldRead) return KeepTheNew(file, now, wanted, fresh, error);
+  if (!oldRead) return KeepTheNew(file, now, wanted, fresh, error, dirty);
   const std::size_t oldBytes = old.length < 8 ? static_cast<std::size_t>(old.length) : 8;
   for (int attempt = 0; attempt < kRestoreTries; ++attempt) {
     if (!now.HoldsBytesOf(old)) {
@@ -198,7 +203,7 @@ SaveOutcome RunSave(File& file, const Front& old, bool oldRead, const std::uint8
   // The old is back, though its flush keeps failing.
   if (now.Holds(old)) return {Kept::kOld, error};
   // The old could not be put back: the new, whole.
-  return KeepTheNew(file, now, wanted, fresh, error);
+  return KeepTheNew(file, now, wanted, fresh, error, dirty);
 }
 
 // The report of a save that may have been kept.
@@ -236,9 +241,11 @@ const char* SaveJackpotQuietly(Money jackpot) {
     case Kept::kOld:
       return platform::FileErrorName(outcome.error);
     case Kept::kUnsure:
+    case Kept::kNeither:
       break;
   }
-  unsureReport = std::string(platform::FileErrorName(outcome.error)) + " (the save may have been kept)";
+  unsureReport = std::string(platform::FileErrorName(outcome.error)) +
+                 (outcome.kept == Kept::kUnsure ? " (the save may have been kept)" : " (the jackpot file is left damaged)");
   return unsureReport.c_str();
 }
 

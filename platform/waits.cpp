@@ -363,6 +363,10 @@ void Fatal(std::string_view error, std::string_view module) {
     // The report stays until a key goes down or the window is closed.
     core::Present();
     core::Poll(Wait::kReport);
+    // MendReportWaitsForANewKey: the report is answered by a key pressed
+    // once it is up; the keys typed before it (to hurry the play whose save
+    // failed) would take it down before it could be read.
+    keys.clear();
     while (!closing && keys.empty()) {
       core::Present();
       core::WaitOnBackend(Wait::kReport, kForever);

@@ -15,7 +15,11 @@ using platform::kScreenWidth;
 
 namespace {
 
-constexpr std::int64_t kMaxTurn = 999'999'999'999'999'999;  // 18 digits
+// MendRecordingCountsBounded: a count of a line is at most what a week of
+// play could hold (a turn comes at the player's input, far below a hundred a
+// second kept up for a week), so the replay of any recording ends in seconds;
+// a count past it is refused by its line.
+constexpr std::int64_t kMostInAWeek = 604'800 * 100;
 constexpr std::int32_t kMaxKey = 65535;
 
 const char* KindName(Kind kind) {
@@ -203,14 +207,18 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
           " fields, this one " + std::to_string(f.size());
     return false;
   }
-  if (!WholeIn(f[1], 0, kMaxTurn, line.turn)) {
-    why = "the turn is not a whole number";
-    return false;
-  }
-  auto bad = [&](const char* what) {
+  auto bad = [&](const std::string& what) {
     why = what;
     return false;
   };
+  // Past a week's worth, what a count of this line says.
+  const auto pastAWeek = [](const char* what) {
+    return std::string(what) + " is more than a week of play holds (at most " + std::to_string(kMostInAWeek) + ")";
+  };
+  // A whole number too big for any count.
+  const auto huge = [](std::string_view digits) { return AllDigits(digits) && digits[0] != '0'; };
+  if (!WholeIn(f[1], 0, kMostInAWeek, line.turn))
+    return bad(huge(f[1]) ? pastAWeek("the turn") : "the turn is not a whole number");
   switch (line.kind) {
     case Kind::kClock: {
       std::uint64_t seconds = 0, hundredths = 0;
@@ -224,13 +232,15 @@ bool Parse(std::string_view text, Line& line, std::string& why) {
         return bad("the cursor position lies outside 0-639, 0-479");
       return true;
     case Kind::kPress:
-      if (!WholeIn(f[2], 1, 2147483647, line.a)) return bad("the press count is not 1 or more");
+      if (!WholeIn(f[2], 1, kMostInAWeek, line.a))
+        return bad(huge(f[2]) ? pastAWeek("the press count") : "the press count is not 1 or more");
       return true;
     case Kind::kKey:
       if (!WholeIn(f[2], 0, kMaxKey, line.a)) return bad("the key code is not 0 to 65535");
       return true;
     case Kind::kClose:
-      if (!WholeIn(f[2], 0, 2147483647, line.a)) return bad("the step is not a whole number");
+      if (!WholeIn(f[2], 0, kMostInAWeek, line.a))
+        return bad(huge(f[2]) ? pastAWeek("the step") : "the step is not a whole number");
       return true;
     case Kind::kCheck: {
       Checkpoint& s = line.checkpoint;

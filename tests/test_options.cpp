@@ -1,10 +1,15 @@
 // The command line: what each option asks for, and what is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,6 +76,46 @@ TEST(Options, AnythingElseIsRefusedWithItsReason) {
     std::string why;
     EXPECT_FALSE(Parse(c.args, options, why)) << c.why;
     EXPECT_EQ(why, c.why);
+  }
+}
+
+// The open of an output, for a file put in its place after the start's
+// check: a link, a hard link or a named pipe is refused at once and left as
+// it is; an ordinary file is emptied, a missing one made.
+TEST(Outputs, MendOutputsOnlyOrdinaryFilesTheOpenItself) {
+  quorva_test::TempFolder folder;
+  const auto text = [](const char* name) {
+    std::ifstream in(name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream("kept.txt") << "kept";
+  const struct {
+    const char* what;
+    int (*make)();
+    const char* why;  // empty: it opens
+  } cases[] = {
+      {"a link", [] { return symlink("kept.txt", "out"); }, "link"},
+      {"a link to nowhere", [] { return symlink("nowhere", "out"); }, "link"},
+      {"a hard link", [] { return link("kept.txt", "out"); }, "more than one name"},
+      {"a named pipe", [] { return mkfifo("out", 0600); }, "named pipe"},
+      {"an ordinary file", [] { return std::ofstream("out") << "old" ? 0 : -1; }, ""},
+      {"nothing", [] { return 0; }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(), 0);
+    std::string why;
+    std::FILE* file = app::OpenOutput("out", why);
+    EXPECT_EQ(file != nullptr, *c.why == 0);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    if (file) {
+      std::fputs("new", file);
+      std::fclose(file);
+      EXPECT_EQ(text("out"), "new");
+    }
+    EXPECT_EQ(text("kept.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    std::filesystem::remove("out");
   }
 }
 

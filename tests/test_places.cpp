@@ -2,6 +2,9 @@
 // error report, on folders the tests make.
 #include "app/places.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,12 +188,24 @@ TEST(Places, MendUnwritableSaveFoundAtStartByItsFileAndFolder) {
     int folderMode;
     int fileMode;  // -1: no jackpot file
     bool writable;
+    bool immutable = false;  // a file no one may change, whatever its mode (set by root only)
   } cases[] = {
       {"a folder of the player's, no file yet", 0700, -1, true},
       {"a jackpot file that can be written", 0700, 0600, true},
       {"a read-only jackpot file", 0700, 0400, false},
       {"a read-only folder, no file yet", 0500, -1, false},
       {"a read-only folder, its jackpot file writable", 0500, 0600, true},
+      // Only an open for writing tells: its mode says it may be written.
+      {"an immutable jackpot file of mode 0600", 0700, 0600, false, true},
+  };
+  // The file system's flag that keeps a file from any change, on or off.
+  const auto setImmutable = [](const fs::path& file, bool on) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    const bool set = fd != -1 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd != -1) close(fd);
+    return set;
   };
   for (const auto& c : cases) {
     const fs::path save = folder.path() / "save";
@@ -206,12 +221,19 @@ TEST(Places, MendUnwritableSaveFoundAtStartByItsFileAndFolder) {
         ASSERT_EQ(chown((save / quorva::kJackpotFile).c_str(), 65534, 65534), 0);
       }
     }
+    if (c.immutable && (geteuid() != 0 || !setImmutable(save / quorva::kJackpotFile, true))) {
+      fs::remove_all(save);
+      continue;  // only root may set the flag, on a file system that has it
+    }
     const pid_t pid = fork();
     if (pid == 0) _exit(quorva_test::DropPrivileges() ? (app::CanWrite(save.string()) ? 0 : 1) : 3);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), c.writable ? 0 : 1) << c.what;
+    if (c.immutable) {
+      EXPECT_TRUE(setImmutable(save / quorva::kJackpotFile, false)) << c.what;
+    }
     fs::permissions(save, fs::perms::owner_all);
     EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), c.fileMode >= 0 ? 1 : 0)
         << c.what << ": the probe is gone";

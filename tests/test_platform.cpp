@@ -755,6 +755,31 @@ TEST(Report, FatalShowsTheErrorWithItsModuleAndEndsWithStatusOne) {
   EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0);  // it waited for the key
 }
 
+// Keys typed before the report is up (in the buffer, or waiting in the
+// machine's queue for the report's first look) never answer it: it stays
+// until the key pressed after it, at 5 s.
+TEST(Report, MendReportWaitsForANewKeyTheKeysTypedBeforeAreDropped) {
+  const struct {
+    const char* what;
+    void (*before)();
+  } cases[] = {
+      {"keys in the buffer", [] {
+         for (const int key : {'x', ' ', 'q'}) platform::core::KeyDown(key);
+       }},
+      {"a key in the machine's queue", [] { platform::headless::ScriptKey('x', 0.0); }},
+  };
+  for (const auto& c : cases) {
+    platform::headless::Reset(0.0);
+    c.before();
+    platform::headless::ScriptKey('y', 5.0);
+    ::testing::internal::CaptureStderr();
+    const auto ended = quorva_test::EndOf([] { platform::Fatal("Disk full", "jackpot"); });
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ended.status, 1) << c.what;
+    EXPECT_DOUBLE_EQ(platform::headless::Now(), 5.0) << c.what;
+  }
+}
+
 TEST(Report, MendAdviceOnTheReportScreenWhenAskedElseOnStandardErrorOnly) {
   const std::string report = "Illegal function call in module pfnts\nHit any key to return to system\n";
   const std::string advice(100, 'x');  // longer than a line of the screen

@@ -60,7 +60,7 @@ TEST(RecordingLine, EveryKindIsWrittenAndReadBackExactly) {
       {Make(Kind::kClock, 12, 8639999), "clock 12 86399.99"},
       {Make(Kind::kMouse, 3, 639, 479), "mouse 3 639 479"},
       {Make(Kind::kPress, 3, 2), "press 3 2"},
-      {Make(Kind::kKey, 999999999999, 27), "key 999999999999 27"},
+      {Make(Kind::kKey, 60480000, 27), "key 60480000 27"},
       {Check(0, {{0, 0, 0, 0, 0, 0}, 1000000, 0, 25000100, 0}),
        "check 0 balls 0 0 0 0 0 0 bank 100.0000 winnings 0.0000 jackpot 2500.0100 picture "
        "0000000000000000"},
@@ -126,6 +126,31 @@ TEST(RecordingLine, OnlyTheWrittenFormIsRead) {
     Line line;
     std::string why;
     EXPECT_FALSE(Parse(c.text, line, why)) << '"' << c.text << '"';
+    EXPECT_NE(why.find(c.reason), std::string::npos) << '"' << c.text << "\": " << why;
+  }
+}
+
+// A count is at most a week of play's: the largest reads, one past it is
+// refused and says why, and so is a number of any length.
+TEST(RecordingLine, MendRecordingCountsBoundedToAWeekOfPlay) {
+  const struct {
+    std::string text;
+    const char* reason;  // empty: the line reads
+  } cases[] = {
+      {"mouse 60480000 5 5", ""},
+      {"press 1 60480000", ""},
+      {"close 1 60480000", ""},
+      {"mouse 60480001 5 5", "the turn is more than a week of play holds (at most 60480000)"},
+      {"mouse 1000000000000 5 5", "the turn is more than a week of play holds"},
+      {"key 1000000000000000000000000 27", "the turn is more than a week of play holds"},
+      {"press 1 60480001", "the press count is more than a week of play holds"},
+      {"press 1 99999999999999999999", "the press count is more than a week of play holds"},
+      {"close 1 60480001", "the step is more than a week of play holds"},
+  };
+  for (const auto& c : cases) {
+    Line line;
+    std::string why;
+    EXPECT_EQ(Parse(c.text, line, why), *c.reason == 0) << '"' << c.text << "\": " << why;
     EXPECT_NE(why.find(c.reason), std::string::npos) << '"' << c.text << "\": " << why;
   }
 }

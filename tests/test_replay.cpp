@@ -459,6 +459,32 @@ TEST_F(Replay, AReplayThatDivergesRemovesTheJackpotFileItMade) {
   }
 }
 
+// A recording whose next line is as far off as a week of play allows
+// replays to it within seconds; one a turn farther is refused by its line at
+// once, as is one of the turns nothing could replay in a lifetime.
+TEST_F(Replay, MendRecordingCountsBoundedAReplayEndsInSeconds) {
+  const struct {
+    const char* line;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"mouse 60480000 5 5", 0, ""},
+      {"mouse 60480001 5 5", recording::kReplayDiverged,
+       "session.txt: line 3: cannot read \"mouse 60480001 5 5\": the turn is more than a week of play holds"},
+      {"mouse 1000000000000000 5 5", recording::kReplayDiverged, "the turn is more than a week of play holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto start = std::chrono::steady_clock::now();
+    std::string printed;
+    const Outcome replayed = Play(session_[0] + "\n" + session_[1] + "\n" + c.line + "\n", &printed);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(replayed.status, c.status) << printed;
+    EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+    EXPECT_LT(seconds, 15.0);  // about 1.5 s for the farthest
+  }
+}
+
 // A recording that cannot be written past its first lines (a file size
 // limit): the game goes on to its end and saves the same jackpot, then ends
 // with status 1 and the message again, last: the recording's name, why, and

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,7 +395,8 @@ std::vector<std::string> FailuresOf(const std::string& call) {
 
 // The old file byte for byte with a plain report, or the new jackpot (the
 // old bytes after the eighth kept) with no report or one that says the save
-// may have been kept. Anything else is said in words.
+// may have been kept, or neither with a report that says the file is left
+// damaged. Anything else is said in words.
 std::string Judged(const SaveRun& r, const Bytes& old) {
   Bytes fresh = kNewBytes;
   if (old.size() > 8) fresh.insert(fresh.end(), old.begin() + 8, old.end());
@@ -405,6 +408,8 @@ std::string Judged(const SaveRun& r, const Bytes& old) {
   if (r.after == old && r.status == 1 && endsWith(module) && !endsWith(unsure)) return "";
   if (r.after == fresh && r.status == 0 && r.report.empty()) return "";
   if (r.after == fresh && r.status == 1 && endsWith(unsure)) return "";
+  if (r.after != old && r.after != fresh && r.status == 1 && endsWith(" (the jackpot file is left damaged)" + module))
+    return "";
   std::string bytes;
   for (std::uint8_t b : r.after) bytes += " " + std::to_string(b);
   return "status " + std::to_string(r.status) + ", report \"" + r.report + "\", file" + bytes;
@@ -486,6 +491,31 @@ TEST_F(SaveTest, MendRestoreNeverMixesTheNewStaysWithItsReportWhereTheOldCannotB
   }
 }
 
+// A write that gets part of the new bytes in and then every write failing
+// (also after a failed flush): the file holds neither value whole and the
+// report says it is left damaged, never that the save may have been kept;
+// where no byte got in, it is the old file with a plain report.
+TEST_F(SaveTest, MendNeitherValueSaysSoAShortWriteThenEveryWriteFailing) {
+  const struct {
+    const char* faults;
+    const char* words;  // what the report ends in before " in module jackpot"
+  } cases[] = {
+      {"pwrite:1=short,pwrite:2+=EIO", "Device I/O error (the jackpot file is left damaged)"},
+      {"pwrite:1=short,pwrite:2+=ENOSPC", "Disk full (the jackpot file is left damaged)"},
+      {"pwrite:1=short,pwrite:2+=zero", "Disk full (the jackpot file is left damaged)"},
+      {"fsync:1=EIO,pwrite:2=short,pwrite:3+=EIO", "Device I/O error (the jackpot file is left damaged)"},
+      {"pwrite:1+=EIO", "Device I/O error"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& file : kFiles) {
+      const SaveRun r = SaveWith(folder_.path() / "run", file.bytes, c.faults, false);
+      const std::string what = std::string(c.faults) + ", " + file.what + ": " + r.report;
+      EXPECT_EQ(Judged(r, file.bytes), "") << what;
+      EXPECT_EQ(r.report, std::string(c.words) + " in module jackpot") << what;
+    }
+  }
+}
+
 // A save whose read of the old bytes ends short and then fails at its
 // write, flush or close never writes the unread bytes back as zeros: the
 // file holds the new jackpot and the report says the save may have been
@@ -548,7 +578,27 @@ class ReplayPutBack : public SaveTest {
         line.replace(at, line.find(' ', at) - at, line.compare(at, 2, "1 ") == 0 ? "2" : "1");
       }
     ASSERT_EQ(checks, 3);
+    fs::copy_file(run_ / "session.txt", run_ / "whole.txt");
     WriteBytes(run_ / "session.txt", Bytes(text.begin(), text.end()));
+  }
+
+  // The replay of the recording `name` in a folder of its own, `at` (made
+  // afresh from the fixture's folder), under the faults.
+  SaveRun ReplayIn(const fs::path& at, const std::string& name, const std::string& faults) {
+    fs::remove_all(at);
+    fs::create_directories(at);
+    CopyDataFiles(at);
+    fs::copy_file(run_ / name, at / name);
+    WriteBytes(at / quorva::kJackpotFile, kFiles[1].bytes);
+    SaveRun r;
+    Program run({"replay", name}, faults, {at, at / "calls"});
+    r.status = run.Wait();
+    r.report = run.Errors();
+    r.after = ReadBytes(at / quorva::kJackpotFile);
+    std::ifstream in(at / "calls");
+    for (std::string line; std::getline(in, line);) r.calls.push_back(line);
+    fs::remove_all(at);
+    return r;
   }
 
   SaveRun Replay(const std::string& faults) {
@@ -618,6 +668,58 @@ TEST_F(ReplayPutBack, MendReplayPutBackSaysWhatTheFileHoldsEachFailure) {
     const SaveRun r = Replay(*it);
     EXPECT_EQ(r.after == kFiles[1].bytes, n.old) << *it << Hex(r.after);
   }
+}
+
+// Every call a replay makes on the jackpot file failing once, in each way
+// it can (a check of the file also with a full disk or quota, as a write),
+// for a replay that parts from its recording after the first play's save
+// and one that parts from it at its end, after both plays' saves (the
+// recording of quorva_jackpot ends a turn before the game's main loop
+// would): each leaves the file as it found it, also a replay stopped by a
+// failed save, or says it could not and what the file holds, which is what
+// it holds.
+TEST_F(ReplayPutBack, MendReplayPutBackTellsTheTruthUnderEveryFault) {
+  const auto ways = [](const std::string& call) {
+    std::vector<std::string> all = FailuresOf(call);
+    if (call == "fstat" || call == "pwrite") all.insert(all.end(), {"ENOSPC", "EDQUOT"});
+    return all;
+  };
+  struct Run {
+    std::string recording, faults;
+    SaveRun result;
+  };
+  std::vector<Run> runs;
+  for (const std::string recording : {"whole.txt", "session.txt"}) {
+    const SaveRun clean = ReplayIn(folder_.path() / "clean", recording, "");
+    ASSERT_EQ(clean.status, 3) << clean.report;
+    ASSERT_EQ(clean.after, kFiles[1].bytes);
+    for (const std::string& call : clean.calls)
+      for (const std::string& how : ways(call.substr(0, call.find(':'))))
+        runs.push_back({recording, call + "=" + how, {}});
+  }
+  OnThreads(runs.size(), [&](std::size_t i) {
+    runs[i].result = ReplayIn(folder_.path() / ("run" + std::to_string(i)), runs[i].recording, runs[i].faults);
+  });
+  const std::string cannot = "jackpot.odf could not be put back as the replay found it: ";
+  std::set<int> statuses;
+  for (const Run& run : runs) {
+    const SaveRun& r = run.result;
+    const std::string what = run.recording + ", " + run.faults + ": status " + std::to_string(r.status) + ", file" +
+                             Hex(r.after) + ", " + r.report;
+    statuses.insert(r.status);
+    const bool silent = r.report.find("could not be put back") == std::string::npos;
+    if (r.status == 1 || r.status == 3) {
+      EXPECT_EQ(r.after, kFiles[1].bytes) << what;
+      EXPECT_TRUE(silent) << what;
+    } else {
+      EXPECT_EQ(r.status, 4) << what;
+      EXPECT_NE(r.report.find(cannot), std::string::npos) << what;
+      const std::string holds = "it holds " + std::to_string(r.after.size()) + " bytes:" + Hex(r.after) + "\n";
+      EXPECT_NE(r.report.find(holds), std::string::npos) << what;
+    }
+  }
+  // The table met saves that failed and put-backs that failed.
+  EXPECT_TRUE(statuses.contains(1) && statuses.contains(4));
 }
 
 // MendEintrRetried: a signal's interruption of any one call of the load or
@@ -875,6 +977,41 @@ TEST_F(SaveTest, MendOneGamePerFolderWhateverTheNameRemovedOrRenamed) {
     EXPECT_GT(second.Seconds(), 1.5) << c.what;
     EXPECT_EQ(first.Wait(), 0) << c.what;
     EXPECT_EQ(ReadBytes(quorva::kJackpotFile), (Bytes{111, 0, 0, 0, 0, 0, 0, 0})) << c.what;
+  }
+}
+
+// A link put in the place of the jackpot file while the game runs is
+// refused by the next save, as the start refuses one, and never followed:
+// the file it leads to stays as it was, and a file to nowhere is not made.
+// A link the game started with is its jackpot file, and saved through.
+TEST_F(SaveTest, MendSaveRefusesALinkThatAppearedDuringTheGame) {
+  const struct {
+    const char* what;
+    bool linkedAtStart;
+    const char* leadsTo;
+    const char* report;  // empty: the save stands
+  } cases[] = {
+      {"a link to a file of the player's", false, "other.odf", "Path/File access error in module jackpot"},
+      {"a link to nowhere", false, "nowhere.odf", "Path/File access error in module jackpot"},
+      {"the link the game started with", true, "other.odf", ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(quorva::kJackpotFile);
+    fs::remove("nowhere.odf");
+    WriteBytes("other.odf", kFiles[1].bytes);
+    if (c.linkedAtStart)
+      fs::create_symlink("other.odf", quorva::kJackpotFile);
+    else
+      WriteBytes(quorva::kJackpotFile, kFiles[0].bytes);
+    Program game({"hold", "111"});
+    ASSERT_EQ(game.ReadLine(), "ready") << c.what;
+    fs::remove(quorva::kJackpotFile);
+    fs::create_symlink(c.leadsTo, quorva::kJackpotFile);
+    EXPECT_EQ(game.Wait(), *c.report ? 1 : 0) << c.what;
+    EXPECT_EQ(game.Report(), c.report) << c.what;
+    const Bytes saved{111, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ReadBytes("other.odf"), *c.report ? kFiles[1].bytes : saved) << c.what;
+    EXPECT_FALSE(fs::exists("nowhere.odf")) << c.what;
   }
 }
 

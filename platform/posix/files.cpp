@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -157,6 +158,16 @@ std::pair<int, const char*> Where(const char* path) {
   return {AT_FDCWD, path};
 }
 
+// MendSaveRefusesALinkThatAppeared: the save folder's files the game has
+// opened for writing since the load's hold of the folder, each with whether
+// it was a link then. One that was not is never opened through a link
+// after: a link put in its place while the game runs is refused as the
+// start refuses one, and never followed to write where it leads.
+std::map<std::string, bool>& LinkedAtLoad() {
+  static std::map<std::string, bool> linked;
+  return linked;
+}
+
 // MendOrdinaryFilesOnly: opened without blocking, and anything but an
 // ordinary file (a named pipe, a device) is refused, so the game never waits
 // on a file's other end.
@@ -164,10 +175,19 @@ std::pair<int, const char*> Where(const char* path) {
 // at the end of a link that leads nowhere, which is refused as access.
 FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
   file = File{};
-  const int flags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
+  const int baseFlags = (access == FileAccess::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
   const std::pair<int, const char*> where = folder == Folder::kSave ? Where(path) : std::pair{AT_FDCWD, path};
   const int at = where.first;
   const char* const name = where.second;
+  int flags = baseFlags;
+  bool noLink = false;
+  if (folder == Folder::kSave && access != FileAccess::kRead) {
+    const auto [seen, first] = LinkedAtLoad().emplace(path, false);
+    struct stat st {};
+    if (first) seen->second = fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    noLink = !seen->second;
+    if (noLink) flags |= O_NOFOLLOW;
+  }
   const auto openAs = [at, name](int how) { return Retried([&] { return openat(at, name, how, 0666); }); };
   int fd = openAs(flags);
   if (fd == -1 && errno == ENOENT && access == FileAccess::kReadWriteCreate) {
@@ -181,6 +201,7 @@ FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
       if (fd == -1 && errno == ENOENT) return FileError::kAccessDenied;
     }
   }
+  if (fd == -1 && noLink && errno == ELOOP) return FileError::kAccessDenied;  // a link now
   if (fd == -1) return Errno();
   struct stat st {};
   const FileError error = Retried([&] { return fstat(fd, &st); }) == -1 ? Errno()
@@ -392,6 +413,7 @@ FileError LockName(const std::string& folder, std::chrono::steady_clock::time_po
 template <int kSetLock>
 FileError HoldFolder(const char* folder, File& held) {
   held = File{};
+  LinkedAtLoad().clear();  // a game's load begins with its hold
   if constexpr (!kWholeFileToo<kSetLock>) {
     return FileError::kNone;  // no other program shares this system's folders
   }

@@ -46,6 +46,8 @@ constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close th
 // title bar's height.
 constexpr int kAssumedFrameWidth = 0;
 constexpr int kAssumedFrameHeight = 32;
+// How long a shown window waits for the window manager to tell its frame.
+constexpr double kFrameWait = 0.5;
 
 struct WindowState {
   SDL_Window* window = nullptr;
@@ -92,6 +94,16 @@ int FittingScale() {
     frameH = top + bottom;
   }
   return core::StartScale(usable.w, usable.h, frameW, frameH);
+}
+
+// Whether the window's frame may still be told: on X11, by the window
+// manager, once the window is shown (a display without one frames nothing,
+// and then only the wait below tells).
+bool FrameUnknown() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
+    return false;
+  return std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
 }
 
 // Sizes the window's client area to the picture at the fitting scale, when
@@ -552,6 +564,18 @@ bool Open() {
   SDL_ShowWindow(win.window);
   // A frame learnt only now, larger than the one assumed, takes a smaller
   // scale.
+  // MendWindowFrameFitsOnX11: X11 learns the frame from the window manager
+  // a moment after the window is shown (openbox: 1 pixel each side, a title
+  // of 20 and a bottom of 5, so the window at scale 2 on a 1280 x 1024
+  // screen was pushed off its right edge); so it is waited for, briefly,
+  // at most half a second (as long as a window without a frame waits).
+  if (FrameUnknown()) {
+    const double until = Clock() + kFrameWait;
+    while (FrameUnknown() && Clock() < until) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  }
   int shownWidth = 0, shownHeight = 0;
   SDL_GetWindowSize(win.window, &shownWidth, &shownHeight);
   if (shownWidth > kScreenWidth * FittingScale()) SizeToFit();

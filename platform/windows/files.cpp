@@ -98,15 +98,21 @@ void LetGo(HANDLE h, std::uint64_t start, std::uint64_t length) {
 
 // MendOrdinaryFilesOnly: anything but an ordinary file on a disk (a folder,
 // a pipe, a device) is refused.
-FileError Open(Folder, const char* path, FileAccess access, File& file) {
+FileError Open(Folder folder, const char* path, FileAccess access, File& file) {
   file = File{};
   const DWORD rights = access == FileAccess::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD how = access == FileAccess::kReadWriteCreate ? OPEN_ALWAYS : OPEN_EXISTING;
   // Shared as POSIX files are: other programs may open it; the byte-range
   // locks keep them apart.
-  const HANDLE h = CreateFileW(Wide(path).c_str(), rights,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  // MendRemovedJackpotNeverLost: but a save folder's file the game writes
+  // is not given up to a removal or a rename while the game holds it open
+  // (from its load to its end): Windows would only mark it, the game's next
+  // save would write into the marked file and report success, and the file
+  // would vanish with the game's last handle, its plays with it. So the
+  // removal is refused while the game runs, as the move of its folder is.
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE |
+                        (folder == Folder::kSave && access != FileAccess::kRead ? 0 : FILE_SHARE_DELETE);
+  const HANDLE h = CreateFileW(Wide(path).c_str(), rights, sharing, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A file that would have been created is missing its folder.

@@ -3,7 +3,7 @@
 # --speech and --record aimed at the jackpot file, a data file or the recording being
 # replayed (by its name, another path or a link) end with status 2 and a
 # message naming both, and leave the file as it was. A named pipe as the
-# recording is refused at once.
+# recording is refused at once, as outputs.sh shows for every output.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -57,7 +57,7 @@ mkfifo pipe.txt
 rc=0
 start=$SECONDS
 timeout 10 "$QUORVA" --record pipe.txt >out 2>err || rc=$?
-[ "$rc" = 1 ] || fail "--record onto a named pipe: status $rc, not 1: $(cat err)"
-grep -qx 'quorva: cannot write pipe.txt: not an ordinary file' err || fail "$(cat err)"
+[ "$rc" = 2 ] || fail "--record onto a named pipe: status $rc, not 2: $(cat err)"
+grep -q '^quorva: --record pipe.txt: pipe.txt is a named pipe' err || fail "$(cat err)"
 [ $((SECONDS - start)) -lt 5 ] || fail "--record onto a named pipe waited"
 echo ok

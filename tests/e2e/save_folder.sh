@@ -60,6 +60,33 @@ mkdir -m 1777 "$work/shared"
 [ "$(stat -c %a "$work/shared/quorva")" = 700 ] || fail "the save folder's mode is $(stat -c %a "$work/shared/quorva")"
 [ -f "$work/shared/quorva/jackpot.odf" ] || fail "no jackpot file in the save folder"
 
+step "MendUnwritableSaveFoundAtStart: a jackpot file that cannot be written ends the replay at once"
+rm -rf "$work/shared"
+mkdir -m 700 "$work/shared" "$work/shared/quorva"
+write_jackpot "$work/shared/quorva/jackpot.odf" 25000000
+cp "$work/shared/quorva/jackpot.odf" "$work/jackpot-before"
+# Only an open for writing tells: a read-only file, or for root, whom no
+# mode stops, one the file system keeps from any change (where it can).
+unwritable=no
+if [ "$(id -u)" != 0 ]; then
+  chmod 400 "$work/shared/quorva/jackpot.odf" && unwritable=yes
+elif chattr +i "$work/shared/quorva/jackpot.odf" 2>/dev/null; then
+  unwritable=yes
+fi
+if [ "$unwritable" = yes ]; then
+  start=$SECONDS
+  game 1
+  chattr -i "$work/shared/quorva/jackpot.odf" 2>/dev/null || true
+  grep -qx "Path/File access error in module jackpot" "$work/err" || fail "no report: $(cat "$work/err")"
+  grep -qF "quorva: the jackpot file $work/shared/quorva/jackpot.odf cannot be read and written" "$work/err" ||
+    fail "no advice: $(cat "$work/err")"
+  [ $((SECONDS - start)) -lt 5 ] || fail "the replay took $((SECONDS - start)) s"
+  cmp -s "$work/shared/quorva/jackpot.odf" "$work/jackpot-before" || fail "the jackpot file changed"
+else
+  echo "-- (no way here to make a file that root cannot write: left out)"
+fi
+chmod 600 "$work/shared/quorva/jackpot.odf"
+
 step "MendNoHomeNoSave: a home folder that does not exist"
 rm -rf "$work/shared"
 (cd "$work/away" && HOME="$work/no-such-home" XDG_DATA_HOME='' timeout 20 "$QUORVA" --replay "$work/session.txt") \

@@ -334,6 +334,43 @@ void HeldFolderReplaced(Context& c) {
                                           " names beside the folder");
 }
 
+// A file removed while the game holds it open (the load keeps its open file
+// to the end) is made again by the next open that may make it, as a file
+// made afresh; or, where the system would only mark it for removal and let
+// the game write into it until it vanished with the game's last open file
+// (Windows), its removal is refused while the game holds it. Either way the
+// save's bytes are in a file of that name once every open file of it is
+// closed. The browser's files are the page's alone: nothing removes one the
+// game holds.
+void RemovedWhileHeld(Context& c) {
+  if (!c.machine().opensMeetLocks) return;
+  Put(c, "jackpot.odf", "old!old!old!");
+  {
+    Opened held(c, "jackpot.odf", FileAccess::kReadWrite);
+    const FileError removed = c.files().remove(c.Path("jackpot.odf").c_str());
+    c.Check(removed == FileError::kNone || removed == FileError::kLocked,
+            "the remove of a held file: " + Named(removed));
+    Opened save(c, "jackpot.odf", FileAccess::kReadWriteCreate);
+    std::uint64_t size = 1;
+    c.Gives(c.files().size(save.file(), size), FileError::kNone, "the size");
+    c.Check(size == (removed == FileError::kNone ? 0 : 12),
+            "the file opened after the remove holds " + std::to_string(size) + " bytes");
+    std::size_t put = 0;
+    c.Gives(c.files().write(save.file(), 0, "new!new!", 8, put), FileError::kNone, "the save's write");
+  }
+  File after;
+  c.Gives(c.files().open(Folder::kSave, c.Path("jackpot.odf").c_str(), FileAccess::kRead, after), FileError::kNone,
+          "the file after every close");
+  char bytes[16] = {};
+  std::size_t got = 0;
+  if (after.IsOpen()) {
+    c.Gives(c.files().read(after, 0, bytes, sizeof bytes, got), FileError::kNone, "its read");
+    c.files().close(after);
+  }
+  c.Check(got >= 8 && std::memcmp(bytes, "new!new!", 8) == 0,
+          "the file after every close does not begin with the save's 8 bytes (" + std::to_string(got) + " bytes)");
+}
+
 // A file's identity stays while the file does and changes with a write, a
 // file put in its place (of the same length and time) or its removal: what
 // the font cache reads the font file again by. A folder has one of its own.
@@ -410,6 +447,7 @@ constexpr Case kCases[] = {
     {"Utf8Names", Utf8Names},
     {"HoldFolder", HoldFolder},
     {"MendReplacedSaveFolderLetsNoSecondGame", HeldFolderReplaced},
+    {"MendRemovedJackpotNeverLost", RemovedWhileHeld},
     {"AFileIsToldByItsIdentity", Identity},
     {"FirstMatch", FirstMatch},
 };
