@@ -21,7 +21,7 @@ const char* const kUsage =
     "              --help | --version\n"
     "\n"
     "  (no option)           play in the window\n"
-    "  --speak               and speak the table in words (F2 in the window turns speech on and off)\n"
+    "  --speak               play in the window and speak the table in words (F2 turns speech on and off)\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
