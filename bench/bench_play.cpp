@@ -10,6 +10,7 @@
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "present/pfnts.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct Folder {
     std::string pattern = (fs::temp_directory_path() / "quorva-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path = pattern;
-    for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+    for (const char* name : quorva::kDataFiles)
       fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, path / name);
     fs::current_path(path);
   }

@@ -11,6 +11,7 @@
 
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
+#include "present/file_names.h"
 #include "recording/session.h"
 
 extern char** environ;
@@ -45,7 +46,7 @@ void BM_Replay100Plays(benchmark::State& state) {
   if (!mkdtemp(pattern.data())) std::abort();
   const fs::path folder = pattern;
   const fs::path previous = fs::current_path();
-  for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+  for (const char* name : quorva::kDataFiles)
     fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, folder / name);
   // Recorded by a child of its own: the game holds its folder until its
   // program ends, and the replay must find the folder free.

@@ -10,4 +10,5 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp "$data"/quorva.fon "$data"/tern.scr "$data"/ternone.scr "$data"/terntwo.scr "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/data_files.sh"
+for f in "${DATA_FILES[@]}"; do cp "$data/$f" "$work/"; done

@@ -48,12 +48,15 @@ function(quorva_executable name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# The game's data files, made by the tools under tools/ and committed.
-set(QUORVA_DATA_FILES
-  ${PROJECT_SOURCE_DIR}/data/quorva.fon
-  ${PROJECT_SOURCE_DIR}/data/tern.scr
-  ${PROJECT_SOURCE_DIR}/data/ternone.scr
-  ${PROJECT_SOURCE_DIR}/data/terntwo.scr)
+# The game's data files, made by the tools under tools/ and committed: their
+# names (QUORVA_PANEL_FILE_NAMES the panels' alone) and their paths.
+include(${CMAKE_CURRENT_LIST_DIR}/file_names.cmake)
+quorva_read_file_names(${PROJECT_SOURCE_DIR}/present/file_names.h font_file panel_files)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/present/file_names.h)
+set(QUORVA_PANEL_FILE_NAMES ${panel_files})
+set(QUORVA_DATA_FILE_NAMES ${font_file} ${panel_files})
+list(TRANSFORM QUORVA_DATA_FILE_NAMES PREPEND ${PROJECT_SOURCE_DIR}/data/ OUTPUT_VARIABLE QUORVA_DATA_FILES)
 
 # quorva_copy_files(target folder file...): a target, built with ALL, that
 # keeps copies of the files in the folder.

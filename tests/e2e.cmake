@@ -83,7 +83,13 @@ if(QUORVA_SDL)
   # The sanitizers' runtime reserves far more address space than any limit
   # here lets through: the sanitizer build has no such case.
   if(NOT QUORVA_SANITIZE)
+    # quorva_crash_where, preloaded, names the object in which a run that
+    # ends by a fault faulted.
+    add_library(quorva_crash_where SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/crash_where.c)
+    target_link_libraries(quorva_crash_where PRIVATE quorva_warnings ${CMAKE_DL_LIBS})
     quorva_e2e(MendLowMemoryIsOutOfMemory 800x600 60 low_memory)
+    set_property(TEST ${QUORVA_TEST_PREFIX}e2e_MendLowMemoryIsOutOfMemory APPEND PROPERTY ENVIRONMENT
+                 QUORVA_CRASH_WHERE=$<TARGET_FILE:quorva_crash_where>)
   endif()
   quorva_e2e(screenshot 1280x1024 60)
   quorva_e2e(record_replay 800x600 240)

@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${fonts_out})
 add_test(NAME ${QUORVA_TEST_PREFIX}fonts_make
   COMMAND mkfon --fon ${fonts_out}/quorva.fon --report-font ${fonts_out}/report_font.cpp)
 set_tests_properties(${QUORVA_TEST_PREFIX}fonts_make PROPERTIES
-  FIXTURES_SETUP ${QUORVA_TEST_PREFIX}fonts_reproduced)
+  FIXTURES_SETUP ${QUORVA_TEST_PREFIX}fonts_reproduced LABELS data)
 add_test(NAME ${QUORVA_TEST_PREFIX}fonts_reproducible_quorva.fon
   COMMAND ${CMAKE_COMMAND} -E compare_files ${fonts_out}/quorva.fon ${CMAKE_SOURCE_DIR}/data/quorva.fon)
 add_test(NAME ${QUORVA_TEST_PREFIX}fonts_reproducible_report_font.cpp
@@ -23,4 +23,4 @@ add_test(NAME ${QUORVA_TEST_PREFIX}fonts_reproducible_report_font.cpp
           ${CMAKE_SOURCE_DIR}/platform/report_font.cpp)
 set_tests_properties(${QUORVA_TEST_PREFIX}fonts_reproducible_quorva.fon
   ${QUORVA_TEST_PREFIX}fonts_reproducible_report_font.cpp
-  PROPERTIES FIXTURES_REQUIRED ${QUORVA_TEST_PREFIX}fonts_reproduced)
+  PROPERTIES FIXTURES_REQUIRED ${QUORVA_TEST_PREFIX}fonts_reproduced LABELS data)

@@ -16,6 +16,7 @@
 #include "game/quorva.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "present/file_names.h"
 #include "present/pfnts.h"
 #include "present/png.h"
 #include "tests/press_points.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 inline void CopyDataFiles(const fs::path& to) {
   const char* other = std::getenv("QUORVA_DATA_DIR");
   const fs::path from = other ? fs::path(other) : fs::path(QUORVA_SOURCE_DIR) / "data";
-  for (const char* name : {"quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"})
+  for (const char* name : quorva::kDataFiles)
     fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
 }
 

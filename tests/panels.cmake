@@ -10,10 +10,10 @@ set(panels_out ${CMAKE_CURRENT_BINARY_DIR}/panels-reproduced)
 add_test(NAME ${QUORVA_TEST_PREFIX}panels_make
   COMMAND mkpanels ${CMAKE_SOURCE_DIR}/data ${panels_out})
 set_tests_properties(${QUORVA_TEST_PREFIX}panels_make PROPERTIES
-  FIXTURES_SETUP ${QUORVA_TEST_PREFIX}panels_reproduced)
-foreach(name tern.scr ternone.scr terntwo.scr)
+  FIXTURES_SETUP ${QUORVA_TEST_PREFIX}panels_reproduced LABELS data)
+foreach(name ${QUORVA_PANEL_FILE_NAMES})
   add_test(NAME ${QUORVA_TEST_PREFIX}panels_reproducible_${name}
     COMMAND ${CMAKE_COMMAND} -E compare_files ${panels_out}/${name} ${CMAKE_SOURCE_DIR}/data/${name})
   set_tests_properties(${QUORVA_TEST_PREFIX}panels_reproducible_${name} PROPERTIES
-    FIXTURES_REQUIRED ${QUORVA_TEST_PREFIX}panels_reproduced)
+    FIXTURES_REQUIRED ${QUORVA_TEST_PREFIX}panels_reproduced LABELS data)
 endforeach()

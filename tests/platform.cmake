@@ -7,7 +7,7 @@ target_link_libraries(test_files_contract PRIVATE quorva_files_contract quorva_p
 # The command line needs nothing of the game or of a backend.
 quorva_executable(test_options ${CMAKE_CURRENT_SOURCE_DIR}/test_options.cpp)
 target_link_libraries(test_options PRIVATE quorva_options GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_options TEST_PREFIX "${QUORVA_TEST_PREFIX}" DISCOVERY_TIMEOUT 60)
+quorva_unit_tests(test_options)
 # The flood fill's learnt shapes against the fill worked out afresh.
 quorva_test(test_fills ${CMAKE_CURRENT_SOURCE_DIR}/test_fills.cpp)
 target_link_libraries(test_fills PRIVATE quorva_platform_internals)

@@ -2,7 +2,7 @@
 # headless backend's file calls.
 quorva_executable(test_recording ${CMAKE_CURRENT_SOURCE_DIR}/test_recording.cpp)
 target_link_libraries(test_recording PRIVATE quorva_recording quorva_headless GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_recording TEST_PREFIX "${QUORVA_TEST_PREFIX}" DISCOVERY_TIMEOUT 60)
+quorva_unit_tests(test_recording)
 # A session recorded and replayed through the game program's own replay.
 quorva_test(test_replay ${CMAKE_CURRENT_SOURCE_DIR}/test_replay.cpp)
 target_link_libraries(test_replay PRIVATE quorva_replay quorva_process)

@@ -10,17 +10,10 @@ foreach(v SOURCE OUT NAMES EVENTS)
 endforeach()
 
 # The data files the page fetches: the font file, then the panels.
-file(READ ${NAMES} names)
-string(REGEX MATCH "kFontFile = \"([^\"]+)\"" found "${names}")
-set(font ${CMAKE_MATCH_1})
-string(REGEX MATCH "kPanelFiles\\[3\\] = {([^}]*)}" found "${names}")
-string(REGEX MATCHALL "\"[^\"]+\"" panels "${CMAKE_MATCH_1}")
-list(LENGTH panels count)
-if(NOT font OR NOT count EQUAL 3)
-  message(FATAL_ERROR "page.cmake: no font file and three panels in ${NAMES}")
-endif()
-list(JOIN panels ", " panels)
-set(data "[\"${font}\", ${panels}]")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/file_names.cmake)
+quorva_read_file_names(${NAMES} font panels)
+list(JOIN panels "\", \"" panels)
+set(data "[\"${font}\", \"${panels}\"]")
 
 # The input events: EV_KEY = 1, EV_MOVE = 2, ...
 file(STRINGS ${EVENTS} lines REGEX "^ *k[A-Za-z]+ = [0-9]+,")

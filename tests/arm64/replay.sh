@@ -8,6 +8,7 @@
 # compiled from its source package, kept in DEPS (WORK/deps unless given).
 set -euo pipefail
 source_dir=$1 work=$2 native=$3 pngcmp=$4 deps=${5:-$2/deps}
+source "$source_dir/tests/data_files.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
@@ -31,7 +32,7 @@ for system in arm64 native; do
   dir=$work/$system
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp "$source_dir"/data/{quorva.fon,tern.scr,ternone.scr,terntwo.scr} "$dir/"
+  for f in "${DATA_FILES[@]}"; do cp "$source_dir/data/$f" "$dir/"; done
   # 2500.00, as the recording's game had it.
   printf '\x40\x78\x7d\x01\x00\x00\x00\x00' >"$dir/jackpot.odf"
 done

@@ -22,7 +22,7 @@ if [ -n "${DISPLAY:-}" ]; then
   SCREEN_DEPTH=$(xdpyinfo | awk '/depth of root window/ { print $5 }')
 fi
 
-DATA_FILES=(quorva.fon tern.scr ternone.scr terntwo.scr)
+source "$(dirname "${BASH_SOURCE[0]}")/../data_files.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../press_points.sh"
 # Parts of the picture that the clock decides, as quorva_pngcmp boxes (X1 Y1

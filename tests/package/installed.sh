@@ -11,8 +11,12 @@
 # save folder others may write: the report at start, its picture holding the
 # advice, and status 1 after a key.
 #
+# installed.sh CASE runs one case (each a CTest test of its own, side by side
+# with the others), installed.sh all of them, one after another.
+#
 # Besides xrun.sh's E2E_WORK and lib.sh's programs: PACKAGE_ROOT, the
-# unpacked package.
+# unpacked package, and PACKAGE_INSTALLED_CASES (optional), the cases the
+# build runs, which must be the cases here.
 source "$(dirname "$0")/../e2e/lib.sh"
 : "${PACKAGE_ROOT:?}"
 sandbox=$(dirname "$0")/sandbox.sh
@@ -103,31 +107,37 @@ expect_jackpot() {
   [ "$(jackpot_units "$1")" = 10000100 ] || fail "$1 holds $(jackpot_units "$1") units, not 1000.01"
 }
 
-step "from the menu: the jackpot in ~/.local/share/quorva"
-home=$E2E_WORK/home-menu
-mkdir -p "$home"
-play_once menu "$home"
-expect_jackpot "$home/.local/share/quorva/jackpot.odf"
-[ "$(stat -c %a "$home/.local/share/quorva")" = 700 ] || fail "~/.local/share/quorva has mode $(stat -c %a "$home/.local/share/quorva")"
-[ "$(written "$home")" = "$(printf './.local\n./.local/share\n./.local/share/quorva\n./.local/share/quorva/jackpot.odf')" ] ||
-  fail "the home folder holds $(written "$home")"
+installed_menu() {
+  step "from the menu: the jackpot in ~/.local/share/quorva"
+  home=$E2E_WORK/home-menu
+  mkdir -p "$home"
+  play_once menu "$home"
+  expect_jackpot "$home/.local/share/quorva/jackpot.odf"
+  [ "$(stat -c %a "$home/.local/share/quorva")" = 700 ] || fail "~/.local/share/quorva has mode $(stat -c %a "$home/.local/share/quorva")"
+  [ "$(written "$home")" = "$(printf './.local\n./.local/share\n./.local/share/quorva\n./.local/share/quorva/jackpot.odf')" ] ||
+    fail "the home folder holds $(written "$home")"
+}
 
-step "with XDG_DATA_HOME: the jackpot in \$XDG_DATA_HOME/quorva"
-home=$E2E_WORK/home-xdg
-mkdir -p "$home/data"
-play_once xdg "$home" XDG_DATA_HOME="$home/data"
-expect_jackpot "$home/data/quorva/jackpot.odf"
-[ "$(written "$home")" = "$(printf './data\n./data/quorva\n./data/quorva/jackpot.odf')" ] ||
-  fail "the home folder holds $(written "$home")"
+installed_xdg() {
+  step "with XDG_DATA_HOME: the jackpot in \$XDG_DATA_HOME/quorva"
+  home=$E2E_WORK/home-xdg
+  mkdir -p "$home/data"
+  play_once xdg "$home" XDG_DATA_HOME="$home/data"
+  expect_jackpot "$home/data/quorva/jackpot.odf"
+  [ "$(written "$home")" = "$(printf './data\n./data/quorva\n./data/quorva/jackpot.odf')" ] ||
+    fail "the home folder holds $(written "$home")"
+}
 
-step "in a folder of data files: the jackpot there, nothing in the home folder"
-home=$E2E_WORK/home-folder
-mkdir -p "$home"
-game_dir=$(folder data-folder "${DATA_FILES[@]}")
-play_once folder "$game_dir"
-expect_jackpot "$game_dir/jackpot.odf"
-[ -z "$(written "$home")" ] || fail "the home folder holds $(written "$home")"
-[ "$(written "$game_dir" | wc -l)" = 5 ] || fail "the data folder holds $(written "$game_dir")"
+installed_data_folder() {
+  step "in a folder of data files: the jackpot there, nothing in the home folder"
+  home=$E2E_WORK/home-folder
+  mkdir -p "$home"
+  game_dir=$(folder data-folder "${DATA_FILES[@]}")
+  play_once folder "$game_dir"
+  expect_jackpot "$game_dir/jackpot.odf"
+  [ -z "$(written "$home")" ] || fail "the home folder holds $(written "$home")"
+  [ "$(written "$game_dir" | wc -l)" = 5 ] || fail "the data folder holds $(written "$game_dir")"
+}
 
 # report_once NAME FOLDER WHAT ADVICE [VARIABLE=VALUE...]: the game started as
 # play_once starts it, as nobody when this runs as root, shows the report
@@ -169,34 +179,54 @@ report_once() {
   wait_exit 1 10
 }
 
-step "no home folder: the report at start, with its advice"
-home=/nonexistent
-report_once no-home "$E2E_WORK" "Path not found" "start the game with XDG_DATA_HOME set"
+installed_no_home() {
+  step "no home folder: the report at start, with its advice"
+  home=/nonexistent
+  report_once no-home "$E2E_WORK" "Path not found" "start the game with XDG_DATA_HOME set"
+}
 
-step "a read-only XDG_DATA_HOME: the report at start, with its advice"
-home=$E2E_WORK/home-read-only
-mkdir -p "$home/data"
-chmod 0555 "$home/data"
-report_once read-only-data "$home" "Path not found" "$home/data/quorva/jackpot.odf is missing" \
-  XDG_DATA_HOME="$home/data"
+installed_read_only_data() {
+  step "a read-only XDG_DATA_HOME: the report at start, with its advice"
+  home=$E2E_WORK/home-read-only
+  mkdir -p "$home/data"
+  chmod 0555 "$home/data"
+  report_once read-only-data "$home" "Path not found" "$home/data/quorva/jackpot.odf is missing" \
+    XDG_DATA_HOME="$home/data"
+}
 
-step "a read-only jackpot file: the report at start, before a play"
-home=$E2E_WORK/home-read-only-file
-mkdir -p -m 0700 "$home/data/quorva"
-write_jackpot "$home/data/quorva/jackpot.odf" 7000000
-chmod 0444 "$home/data/quorva/jackpot.odf"
-[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
-report_once read-only-file "$home" "Path/File access error" "$home/data/quorva/jackpot.odf cannot be read" \
-  XDG_DATA_HOME="$home/data"
-[ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the read-only jackpot file changed"
+installed_read_only_file() {
+  step "a read-only jackpot file: the report at start, before a play"
+  home=$E2E_WORK/home-read-only-file
+  mkdir -p -m 0700 "$home/data/quorva"
+  write_jackpot "$home/data/quorva/jackpot.odf" 7000000
+  chmod 0444 "$home/data/quorva/jackpot.odf"
+  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
+  report_once read-only-file "$home" "Path/File access error" "$home/data/quorva/jackpot.odf cannot be read" \
+    XDG_DATA_HOME="$home/data"
+  [ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the read-only jackpot file changed"
+}
 
-step "a save folder others may write: refused on the screen at start, nothing of it read"
-home=$E2E_WORK/home-shared-folder
-mkdir -p "$home/data/quorva"
-chmod 0777 "$home/data/quorva"
-write_jackpot "$home/data/quorva/jackpot.odf" 7000000
-[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
-report_once MendRefusedSaveFolderOnTheScreen "$home" "Path/File access error" \
-  "quorva: $home/data/quorva can be written by other users; the game keeps its jackpot only where the player alone can write; to keep it elsewhere" \
-  XDG_DATA_HOME="$home/data"
-[ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the refused folder's jackpot file changed"
+installed_MendRefusedSaveFolderOnTheScreen() {
+  step "a save folder others may write: refused on the screen at start, nothing of it read"
+  home=$E2E_WORK/home-shared-folder
+  mkdir -p "$home/data/quorva"
+  chmod 0777 "$home/data/quorva"
+  write_jackpot "$home/data/quorva/jackpot.odf" 7000000
+  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$home"
+  report_once MendRefusedSaveFolderOnTheScreen "$home" "Path/File access error" \
+    "quorva: $home/data/quorva can be written by other users; the game keeps its jackpot only where the player alone can write; to keep it elsewhere" \
+    XDG_DATA_HOME="$home/data"
+  [ "$(jackpot_units "$home/data/quorva/jackpot.odf")" -eq 7000000 ] || fail "the refused folder's jackpot file changed"
+}
+
+cases=$(declare -F | sed -n 's/^declare -f installed_//p' | sort)
+if [ -n "${PACKAGE_INSTALLED_CASES:-}" ]; then
+  [ "$cases" = "$(tr ' ' '\n' <<<"$PACKAGE_INSTALLED_CASES" | sort)" ] ||
+    fail "the cases here, $(echo $cases), are not those the build runs, $PACKAGE_INSTALLED_CASES"
+fi
+if [ $# -gt 0 ]; then
+  grep -qx "$1" <<<"$cases" || fail "no case $1 of $(echo $cases)"
+  "installed_$1"
+else
+  for c in $cases; do "installed_$c"; done
+fi

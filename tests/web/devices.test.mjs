@@ -2,9 +2,9 @@
 // screen, and taps play as the headless game.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, chromium, differs, findChromium,
+  test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, chromium, differs, findChromium,
   gameFolder, headless, launchArgs, out, pressPoint, press, rest,
 } from "./lib.mjs";
 

@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
-import { browser, env, serve, useBrowser, waitFor } from "./lib.mjs";
+import { describe } from "node:test";
+import { browser, env, serve, test, useBrowser, waitFor } from "./lib.mjs";
 
 useBrowser();
 

@@ -8,14 +8,15 @@
 // QUORVA_SNAP and QUORVA_PNGCMP (tools of the ordinary build), QUORVA_DATA
 // (the data files), QUORVA_NODE_MODULES (where playwright-core is installed),
 // QUORVA_CHROMIUM (optional: the browser, else chromium on PATH), QUORVA_OUT
-// (where the pictures are left to look at).
+// (where the pictures are left to look at); QUORVA_WEB_CASE and
+// QUORVA_WEB_CASES (optional: one test of the file alone, below).
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import { after, before } from "node:test";
+import { after, before, test as nodeTest } from "node:test";
 
 import { chromiumArgs, findChromium, serve } from "./chromium.mjs";
 
@@ -46,7 +47,16 @@ export function pressPoint(name) {
 }
 export const CARD1_QUICK = pressPoint("card1_quick");
 export const PLAY_BUTTON = pressPoint("play_button");
-export const DATA_FILES = ["quorva.fon", "tern.scr", "ternone.scr", "terntwo.scr"];
+// The data files, the font file then the panels, from the header where their
+// names are written once.
+export const DATA_FILES = (() => {
+  const header = fs.readFileSync(new URL("../../present/file_names.h", import.meta.url), "utf8");
+  const font = header.match(/kFontFile = "([^"]+)"/);
+  const panels = header.match(/kPanelFiles\[3\] = \{([^}]*)\}/);
+  const names = [font?.[1], ...[...(panels?.[1] ?? "").matchAll(/"([^"]+)"/g)].map(m => m[1])];
+  assert.ok(names.length === 4 && names.every(Boolean), "no font file and three panels in present/file_names.h");
+  return names;
+})();
 
 export const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorva-web-"));
 // The pictures are left in QUORVA_OUT to look at; without it they go with
@@ -83,6 +93,27 @@ export function differs(expected, actual) {
     return Number(String(e.stdout).trim());
   }
 }
+
+// The files' tests are defined with this `test`. A file whose tests take
+// long runs as one CTest test for each of its own, side by side
+// (tests/web/CMakeLists.txt): QUORVA_WEB_CASE=k defines the file's k-th test
+// alone (from 1, in the order the file defines them), and QUORVA_WEB_CASES
+// says how many the file defines, so that a test added to the file and not
+// counted there fails every case instead of never running.
+let defined = 0;
+export function test(name, fn) {
+  defined += 1;
+  if (env.QUORVA_WEB_CASE && Number(env.QUORVA_WEB_CASE) !== defined) return;
+  nodeTest(name, fn);
+}
+// Checked as the file's process ends, once every hook has run (a failing
+// hook would keep the later ones, which close the browser, from running).
+process.on("exit", () => {
+  if (env.QUORVA_WEB_CASES && defined !== Number(env.QUORVA_WEB_CASES)) {
+    console.error(`this file defines ${defined} tests, and the list of its cases says ${env.QUORVA_WEB_CASES}`);
+    process.exitCode = 1;
+  }
+});
 
 export let server, browser, base, profile, launchArgs;
 

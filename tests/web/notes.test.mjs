@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
-import { useBrowser, newPage, out, startGame } from "./lib.mjs";
+import { describe } from "node:test";
+import { newPage, out, startGame, test, useBrowser } from "./lib.mjs";
 
 useBrowser();
 

@@ -4,9 +4,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { describe } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, env, gameFolder,
+  test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, env, gameFolder,
   headless, hex, newPage, offlineReady, press, rest, serveCopy, startGame, storedJackpot,
 } from "./lib.mjs";
 

@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { describe } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, differs, ended, env, gameFolder, headless,
+  test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, differs, ended, env, gameFolder, headless,
   hex, newPage, out, press, rest, startGame, storedJackpot, waitFor,
 } from "./lib.mjs";
 

@@ -3,9 +3,9 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { describe } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, gameFolder, headless,
+  test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, gameFolder, headless,
   hex, newPage, out, press, rest, serveCopy, storedJackpot,
 } from "./lib.mjs";
 

@@ -3,9 +3,9 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { describe } from "node:test";
 import {
-  useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
+  test, useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
   newPage, out, press, profile, rest, startGame, waitFor,
 } from "./lib.mjs";
 
