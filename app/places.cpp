@@ -107,6 +107,10 @@ std::string Advice(const Places& places, std::string_view error, std::string_vie
     return std::string("quorva: no font file with raster fonts (") + quorva::kFontPattern + ", the game's own is " +
            quorva::kFontFile + "); " + Searched(places);
   if (module == quorva::kJackpotModule) {
+    // MendAdviceBesideAQualifiedSave: a failed save's report may say more after
+    // its error ("Disk full (the save may have been kept)"); the advice follows
+    // the error itself.
+    error = error.substr(0, error.find(" ("));
     const std::string file = JoinPath(places.save.empty() ? places.current : places.save, quorva::kJackpotFile);
     // The installed game's folder is one a player can choose: say how.
     const std::string choose = places.installed ? std::string("; ") + kChooseSaveFolder : std::string();

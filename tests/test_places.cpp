@@ -297,4 +297,19 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
   }
 }
 
+// MendAdviceBesideAQualifiedSave: a save's report that says more after its
+// error still has the error's advice.
+TEST(Places, MendAdviceBesideAQualifiedSaveReport) {
+  const app::Places here{false, "/p/game", "", "", "", ""};
+  const struct {
+    const char* error;
+    const char* says;
+  } cases[] = {
+      {"Disk full (the save may have been kept)", "no room is left for the jackpot file /p/game/jackpot.odf"},
+      {"Disk full (the jackpot file is left damaged)", "no room is left for the jackpot file /p/game/jackpot.odf"},
+      {"Path/File access error (the save may have been kept)", "cannot be read and written"},
+  };
+  for (const auto& c : cases) EXPECT_THAT(app::Advice(here, c.error, "jackpot"), HasSubstr(c.says)) << c.error;
+}
+
 }  // namespace

@@ -9,10 +9,13 @@
   // The data files and the input events' numbers, written in by the build
   // (page.cmake) from the game's and the backend's headers.
   const DATA = @DATA_FILES@;
-  const STORE = "quorva:";  // prefix of the kept files' storage keys
+  // MendWebStorageHoldsOnlySaves: the save folder's one file, the only name
+  // read from the storage, and the least it holds (a jackpot's eight bytes).
+  const SAVES = { "@JACKPOT_FILE@": 8 };
   const SHOTS = "quorva-screenshots";  // the last screenshot's number, not a file
   const SOUND = "quorva-sound";  // "off" when the player switched the sound off
   const @EVENTS@;
+  @SAVES@
   const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
   // A standard gamepad's buttons: A, B, Back, and the D-pad up, down, left,
   // right; every other button is a key of its own, beyond the keyboard's.
@@ -39,6 +42,14 @@
   const watch = window.quorva = { state: "cover", rests: 0, status: null, scale: 0, audio: "none" };
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   go.textContent = touch ? "Tap to play" : "Click to play";
+  // MendWebStorageHoldsOnlySaves: a page opened as a file can fetch nothing,
+  // so the game cannot load: the cover says how to serve the folder.
+  const asFile = location.protocol === "file:";
+  if (asFile) {
+    go.textContent = "Serve this folder to play";
+    $("turn").insertAdjacentHTML("beforebegin", "<p>A browser plays the game only from a web server: run " +
+      "<b>make serve</b> in the game's source (or any static web server in this folder) and open the address it gives.</p>");
+  }
   // On a phone held upright the cover and then the bar (until the first
   // press on the table) say once, quietly, that on its side the table is
   // larger.
@@ -312,7 +323,9 @@
     };
     // Leaving the page closes the game's window: the play in progress is
     // settled at once and the jackpot kept before the page goes.
-    m.onHide = () => push(EV_CLOSE, 0, 0);
+    // MendWebSaveOnDisk: the browser gives a page it closes a few
+    // milliseconds, so the pictures of the rest of the play are not drawn.
+    m.onHide = () => { m.leaving = true; push(EV_CLOSE, 0, 0); };
     // A page hidden or frozen may be ended by its browser without another
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
@@ -329,6 +342,7 @@
         return 1;
       },
       present(fb, x, y, w, h) {
+        if (m.leaving) return;
         const pal = m.palette;
         for (let row = y; row < y + h; ++row)
           for (let i = row * W + x, end = i + w; i < end; ++i) rgba[i] = pal[fb[i] & 15];
@@ -342,18 +356,19 @@
                Math.floor(d.getMilliseconds() / 10) / 100;
       },
       takeEvents(room) { return m.events.splice(0, room); },
-      sleep(ms, resting) {
-        return new Promise(resolve => {
-          let timer = null;
-          m.wake = () => {
-            m.wake = null;
-            if (timer !== null) clearTimeout(timer);
-            if (m.alive) watch.state = "running";
-            resolve();
-          };
-          if (ms >= 0) timer = setTimeout(m.wake, ms);
-          if (resting) { watch.state = "resting"; ++watch.rests; }
-        });
+      // The game goes on within the call of m.wake: in a page being left
+      // that is within its pagehide, whose handler alone the browser is sure
+      // to run to its end (MendWebSaveOnDisk).
+      sleep(ms, resting, resume) {
+        let timer = null;
+        m.wake = () => {
+          m.wake = null;
+          if (timer !== null) clearTimeout(timer);
+          if (m.alive) watch.state = "running";
+          resume();
+        };
+        if (ms >= 0) timer = setTimeout(m.wake, ms);
+        if (resting) { watch.state = "resting"; ++watch.rests; }
       },
       sound,
       hush,
@@ -367,44 +382,35 @@
         placePointer();
       },
       say: (text, kind) => quorvaWords.say(text, kind),
-      // The data files and every kept file into the game's folder; 1 when
-      // the page's storage refuses to be read, 2 when another tab or window
-      // of the page holds it.
+      // The data files and the kept files (read before the game started)
+      // into the game's folder; 1 when the page's storage refuses to be
+      // read, 2 when another tab or window of the page holds it, 3 when what
+      // it holds for a kept file is no such file.
       restore(FS) {
         m.fs = FS;
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
         if (!m.held) return 2;
-        try {
-          const store = window.localStorage;
-          for (let i = 0; i < store.length; ++i) {
-            const key = store.key(i);
-            const name = key.startsWith(STORE) ? key.slice(STORE.length) : "";
-            if (!/^[\w.-]+$/.test(name)) continue;
-            const hex = store.getItem(key);
-            const bytes = new Uint8Array(hex.length >> 1);
-            for (let j = 0; j < bytes.length; ++j) bytes[j] = parseInt(hex.substr(2 * j, 2), 16);
-            FS.writeFile(name, bytes);
-          }
-          return 0;
-        } catch (e) {
-          return 1;
-        }
+        if (m.saved.error) return m.saved.error === "damaged" ? 3 : 1;
+        m.saved.files.forEach((bytes, name) => FS.writeFile(name, bytes));
+        return 0;
       },
-      // 0 when the file's bytes are in the page's storage, 2 when it is
-      // full, 1 when it refuses.
+      // 0 when the file's bytes are on the page's lasting storage, 2 when it
+      // is full, 1 when it refuses; -1 while the browser writes them, the
+      // outcome then from kept().
       keep(name) {
+        let r;
         try {
-          const bytes = m.fs.readFile(name);
-          let hex = "";
-          for (const b of bytes) hex += (b < 16 ? "0" : "") + b.toString(16);
-          window.localStorage.setItem(STORE + name, hex);
-          return 0;
+          r = saves.keep(name, m.fs.readFile(name));
         } catch (e) {
-          return e && e.name === "QuotaExceededError" ? 2 : 1;
+          r = 1;
         }
+        if (typeof r === "number") return r;
+        m.keeping = r;
+        return -1;
       },
+      kept() { return m.keeping; },
       ended(status) {
         m.alive = false;
         if (m.release) m.release();
@@ -453,7 +459,7 @@
   }
 
   async function start() {
-    if (game || watch.state === "loading") return;
+    if (game || watch.state === "loading" || asFile) return;
     watch.state = "loading";
     openAudio();  // in the click itself, as the browser wants
     let files, module;
@@ -470,6 +476,7 @@
     }
     const m = newMachine(files);
     m.held = await holdSave(m);
+    if (m.held) m.saved = await saves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";
@@ -496,7 +503,7 @@
   function pollPads() {
     if (padFrame !== null) return;
     const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter(p => p && p.connected) : [];
-    if (pads.length === 0) { padWas = new Map(); return; }
+    if (pads.length === 0) { padWas = new Map(); hearPads(); return; }
     padFrame = requestAnimationFrame(() => { padFrame = null; readPads(); pollPads(); });
   }
   function readPads() {
@@ -518,8 +525,29 @@
     if (game && (lean || leaning)) game.stick(lean ? x : 0, lean ? y : 0);
     leaning = lean;
   }
-  addEventListener("gamepadconnected", pollPads);
+  // MendWebPadsAsleep: from its first `gamepadconnected` listener to its
+  // last the browser polls its pads (some 250 wakeups a second, five times a
+  // blank page's), pad or none. So the page listens while it is in use and
+  // while a pad is connected: PADS_QUIET ms after the page's last input with
+  // no pad it stops, and its next key, press, move or return listens again.
+  const PADS_QUIET = 20000;
+  let hearing = false, padsQuiet = null;
+  function hearPads() {
+    if (!hearing) addEventListener("gamepadconnected", pollPads);
+    hearing = true;
+    clearTimeout(padsQuiet);
+    padsQuiet = setTimeout(() => {
+      if (padFrame !== null) return;  // a pad is there: heard until it goes
+      removeEventListener("gamepadconnected", pollPads);
+      hearing = false;
+    }, PADS_QUIET);
+  }
+  for (const kind of ["keydown", "pointerdown", "pointermove", "focus", "pageshow"])
+    addEventListener(kind, hearPads, { passive: true });
+  document.addEventListener("visibilitychange", () => { if (!document.hidden) hearPads(); });
+  hearPads();
   watch.pads = () => padFrame !== null;
+  watch.hearing = () => hearing;
 
   cover.addEventListener("click", start);
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });

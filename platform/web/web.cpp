@@ -6,8 +6,9 @@
 // call into the game. The game's blocking waits suspend the program with
 // ASYNCIFY, so the browser runs while the game waits; an idle table sleeps
 // with no timer at all until the next event. The files of the save folder
-// (the jackpot) are copied into the page's storage at every flush and put
-// back into the in-memory file system at start.
+// (the jackpot) are copied into the page's storage at every flush, which
+// waits until the browser has them on disk, and put back into the in-memory
+// file system at start.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -37,9 +38,11 @@ EM_JS(int, JsTakeEvents, (int* out, int room), {
   for (let i = 0; i < events.length; ++i) HEAP32.set(events[i], (out >> 2) + 3 * i);
   return events.length;
 });
-// Resolves after `ms` milliseconds (never when negative) or at the next event.
-EM_ASYNC_JS(void, JsSleep, (double ms, int resting), {
-  await Module.page.sleep(ms, resting);
+// Returns after `ms` milliseconds (never when negative) or at the next event.
+// The page resumes the program in the very call that wakes it, not a
+// promise's step later (the build names it among ASYNCIFY's imports).
+EM_JS(void, JsSleep, (double ms, int resting), {
+  Asyncify.handleSleep(resume => Module.page.sleep(ms, resting, resume));
 });
 EM_JS(void, JsSound, (const int* frequencies, int count, double noteSeconds, double sounding), {
   Module.page.sound(Array.from(HEAP32.subarray(frequencies >> 2, (frequencies >> 2) + count)),
@@ -51,10 +54,14 @@ EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
 EM_JS(void, JsSay, (const char* text, int length, int kind), {
   Module.page.say(UTF8ToString(text, length), kind);
 });
-// 0 when the page's storage holds the file now, 1 when it refuses, 2 when full.
+// 0 when the page's lasting storage holds the file now, 1 when it refuses, 2
+// when full; -1 while the browser writes it, and JsSaved then waits for the
+// outcome.
 EM_JS(int, JsSave, (const char* name), { return Module.page.keep(UTF8ToString(name)); });
+EM_ASYNC_JS(int, JsSaved, (), { return await Module.page.kept(); });
 // 0 when the saved files are back in the file system, 1 when storage refuses,
-// 2 when another tab or window of the page holds them.
+// 2 when another tab or window of the page holds them, 3 when it holds a
+// damaged one.
 EM_JS(int, JsRestore, (), { return Module.page.restore(FS); });
 EM_JS(void, JsEnded, (int status), { Module.page.ended(status); });
 // clang-format on
@@ -135,6 +142,9 @@ void Start() {
   switch (JsRestore()) {
     case 0: storage = FileError::kNone; break;
     case 2: storage = FileError::kLocked; break;
+    // MendWebStorageHoldsOnlySaves: a stored jackpot that is no jackpot file
+    // (not hex, odd, short) is a damaged disk's report, not a jackpot of 0.
+    case 3: storage = FileError::kDeviceError; break;
     default: storage = FileError::kAccessDenied; break;
   }
 }
@@ -159,7 +169,11 @@ FileError Flush(File file) {
   if (error != FileError::kNone || saved == saveFiles.end()) return error;
   // MendWebStorageIsADisk: storage that is full or refuses is a disk's
   // report; the play it could not keep is not counted as kept.
-  switch (JsSave(saved->second.c_str())) {
+  // MendWebSaveOnDisk: the flush waits until the browser has the file on
+  // disk (IndexedDB's strict durability, its transaction complete).
+  int kept = JsSave(saved->second.c_str());
+  if (kept < 0) kept = JsSaved();
+  switch (kept) {
     case 0: return FileError::kNone;
     case 2: return FileError::kDiskFull;
     default: return FileError::kAccessDenied;

@@ -169,14 +169,42 @@ export async function canvasPng(page, name) {
   return file;
 }
 
-export const storedJackpot = page => page.evaluate(() => localStorage.getItem("quorva:jackpot.odf"));
+// The page's kept jackpot as hex (null when none): IndexedDB's copy, else
+// the one an earlier build kept in localStorage.
+export const storedJackpot = page => page.evaluate(async () => {
+  const db = await new Promise((ok, fail) => {
+    const r = indexedDB.open("quorva", 1);
+    r.onupgradeneeded = () => r.result.createObjectStore("files");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  const bytes = await new Promise((ok, fail) => {
+    const r = db.transaction("files").objectStore("files").get("jackpot.odf");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  db.close();
+  if (bytes === undefined) return localStorage.getItem("quorva:jackpot.odf");
+  return Array.from(bytes, b => b.toString(16).padStart(2, "0")).join("");
+});
+// The page's storage emptied of every kept file and setting; with `hex`, a
+// jackpot kept as an earlier build kept it (localStorage, in hex).
+export const clearSaves = (page, hex) => page.evaluate(async hex => {
+  localStorage.clear();
+  await new Promise(done => {
+    const r = indexedDB.deleteDatabase("quorva");
+    r.onsuccess = r.onerror = done;
+  });
+  if (hex !== undefined) localStorage.setItem("quorva:jackpot.odf", hex);
+}, hex);
 export const hex = file => fs.readFileSync(file).toString("hex");
 
 export async function newPage(initScript, timeOfDay = TIME_OF_DAY) {
   const page = await browser.newPage();
   const lines = [];
   page.on("console", m => lines.push(m.text()));
-  if (initScript) await page.addInitScript(initScript);
+  // A script run before the page's own: a function, or a function and its argument.
+  if (initScript) await page.addInitScript(...[initScript].flat());
   await page.goto(`${base}?timeofday=${timeOfDay}`);
   return { page, lines };
 }

@@ -8,6 +8,7 @@ import { describe } from "node:test";
 import {
   test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, env, gameFolder,
   headless, hex, newPage, offlineReady, press, rest, serveCopy, startGame, storedJackpot,
+  clearSaves,
 } from "./lib.mjs";
 
 useBrowser();
@@ -29,7 +30,7 @@ describe("the page offline, updated and installed", () => {
     const again = headless("offline-again", gameFolder("offline-again", dir), []);
     const { page } = await newPage();
     await offlineReady(page);
-    await page.evaluate(() => localStorage.clear());
+    await clearSaves(page);
     await page.reload();
     await startGame(page);
     await quickPickPlayAndEnd(page);

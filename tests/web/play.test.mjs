@@ -10,6 +10,7 @@ import { describe } from "node:test";
 import {
   test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, canvasPng, differs, ended, env, gameFolder, headless,
   hex, newPage, out, press, rest, startGame, storedJackpot, waitFor,
+  clearSaves,
 } from "./lib.mjs";
 
 useBrowser();
@@ -21,7 +22,7 @@ async function duringAPlay(name) {
   const dir = gameFolder(name);
   headless(name, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
   const { page } = await newPage();
-  await page.evaluate(() => localStorage.clear());
+  await clearSaves(page);
   await startGame(page);
   await press(page, CARD1_QUICK);
   await rest(page, 2);
@@ -107,7 +108,7 @@ describe("the game in the browser", () => {
       return [Math.floor((parseFloat(p.style.left) - v.left) * 640 / v.width),
               Math.floor((parseFloat(p.style.top) - v.top) * 480 / v.height)];
     });
-    await page.evaluate(() => localStorage.clear());  // no jackpot kept
+    await clearSaves(page);  // no jackpot kept
     await startGame(page);
     assert.equal(await page.evaluate(() => window.quorva.pads()), false, "no pad, no polling");
 
@@ -192,7 +193,7 @@ describe("the game in the browser", () => {
     const after = headless("two-tabs-after", gameFolder("two-tabs-after", dir), []);
 
     const { page: first } = await newPage();
-    await first.evaluate(() => localStorage.clear());
+    await clearSaves(first);
     await startGame(first);
     await press(first, CARD1_QUICK);
     await rest(first, 2);
@@ -244,7 +245,7 @@ describe("the game in the browser", () => {
     const { page } = await newPage(() => addEventListener("keydown", e => {
       if (e.key === "F12") window.canvasAtF12 = document.getElementById("screen").toDataURL("image/png");
     }));
-    await page.evaluate(() => localStorage.clear());  // no jackpot kept, no screenshot yet
+    await clearSaves(page);  // no jackpot kept, no screenshot yet
     const shoot = async (name, key = "F12") => {
       const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }),
                                             page.keyboard.press(key)]);

@@ -7,6 +7,7 @@ import { describe } from "node:test";
 import {
   test, useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, browser, canvasPng, differs, ended, gameFolder, headless,
   hex, newPage, out, press, rest, serveCopy, storedJackpot,
+  clearSaves,
 } from "./lib.mjs";
 
 useBrowser();
@@ -15,20 +16,30 @@ describe("the game's reports in the browser", () => {
   // Storage that the browser refuses is the jackpot file failing as a disk
   // fails (MendWebStorageIsADisk): the game's own report, then the end after
   // a key.
+  // A browser that refuses its storage refuses both kinds (IndexedDB, where
+  // the game keeps its jackpot, and localStorage, where an earlier build kept
+  // it); the advice line says what to do where the player can do something.
+  const refuse = ([what, name]) => {
+    const fail = () => { throw new DOMException(what, name); };
+    if (what === "start") {
+      Object.defineProperty(window, "localStorage", { get: fail });
+      Object.defineProperty(window, "indexedDB", { get: fail });
+    } else {
+      Storage.prototype.setItem = fail;
+      IDBObjectStore.prototype.put = fail;
+    }
+  };
   const refusals = [
     { name: "unreadable at start", report: "Path/File access error in module jackpot", atStart: true,
-      script: () => Object.defineProperty(window, "localStorage", {
-        get() { throw new DOMException("refused", "SecurityError"); } }) },
+      args: ["start", "SecurityError"] },
     { name: "full at a save", report: "Disk full in module jackpot", atStart: false,
-      script: () => { Storage.prototype.setItem = () => {
-        throw new DOMException("full", "QuotaExceededError"); }; } },
+      args: ["save", "QuotaExceededError"], advice: "The browser has no room left to keep the jackpot" },
     { name: "refused at a save", report: "Path/File access error in module jackpot", atStart: false,
-      script: () => { Storage.prototype.setItem = () => {
-        throw new DOMException("refused", "SecurityError"); }; } },
+      args: ["save", "SecurityError"] },
   ];
   for (const c of refusals) {
     test(`MendWebStorageIsADisk: storage ${c.name} gives the game's report`, async () => {
-      const { page, lines } = await newPage(c.script);
+      const { page, lines } = await newPage([refuse, c.args]);
       await page.click("#cover");
       if (!c.atStart) {
         await rest(page, 1);
@@ -38,6 +49,7 @@ describe("the game's reports in the browser", () => {
       while (!lines.some(l => l.includes(c.report)) && Date.now() < deadline) await page.waitForTimeout(100);
       assert.ok(lines.some(l => l.includes(c.report)), `no "${c.report}" in ${JSON.stringify(lines)}`);
       assert.ok(lines.some(l => l.includes("Hit any key to return to system")));
+      if (c.advice) assert.ok(lines.some(l => l.includes(c.advice)), `no advice in ${JSON.stringify(lines)}`);
       await page.screenshot({ path: path.join(out, `screen-report-${c.name.replaceAll(" ", "-")}.png`) });
       await page.keyboard.press("x");
       await ended(page);
@@ -100,8 +112,7 @@ describe("the game's reports in the browser", () => {
       try {
         if (c.damage) fs.truncateSync(path.join(site.dir, c.damage), 100);
         await page.goto(`${site.url}?timeofday=${TIME_OF_DAY}`);
-        await page.evaluate(hex => hex ? localStorage.setItem("quorva:jackpot.odf", hex)
-                                       : localStorage.clear(), c.jackpot?.toString("hex"));
+        await clearSaves(page, c.jackpot?.toString("hex"));
         await page.reload();
         await page.click("#cover");
         if (c.jackpot) {

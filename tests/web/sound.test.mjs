@@ -7,6 +7,7 @@ import { describe } from "node:test";
 import {
   test, useBrowser, CARD1_QUICK, HITS_TIME_OF_DAY, PLAY_BUTTON, browser, canvasPng, differs, ended, measure,
   newPage, out, press, profile, rest, startGame, waitFor,
+  clearSaves,
 } from "./lib.mjs";
 
 useBrowser();
@@ -18,7 +19,7 @@ describe("the page's bar and its rest", () => {
       const start = OscillatorNode.prototype.start;
       OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
     }, HITS_TIME_OF_DAY);
-    await page.evaluate(() => localStorage.clear());
+    await clearSaves(page);
     await page.reload();
     await startGame(page);
     assert.ok(await page.evaluate(() => window.notesStarted) > 0, "the start-up notes sound");
@@ -72,7 +73,11 @@ describe("the page's bar and its rest", () => {
 
   // --- at rest ---------------------------------------------------------------
 
-  test("at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
+  // MendWebPadsAsleep: the browser's own process is measured too, where its
+  // polling of the pads runs: the whole browser with the resting page against
+  // the whole browser with a blank page, its listener of pads gone once the
+  // page has been left alone.
+  test("MendWebPadsAsleep: at rest the page costs at most twice a blank page, and keeps no audio running", async () => {
     const seconds = 8;
     const blank = await browser.newPage();
     await blank.goto("data:text/html,<!doctype html><body style='margin:0;background:#000'>" +
@@ -83,12 +88,15 @@ describe("the page's bar and its rest", () => {
     const { page } = await newPage();
     await startGame(page);
     await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
+    await waitFor(page, "the pads no longer listened for", () => !window.quorva.hearing(), null, 30000);
     await page.waitForTimeout(1000);
     const g = await measure(profile, seconds);
     assert.equal(await page.evaluate(() => window.quorva.state), "resting");
     const fig = k => `${(k?.cpu ?? 0).toFixed(2)}% of a core, ${(k?.wakeups ?? 0).toFixed(0)} wakeups a second`;
+    const all = k => Object.values(k).reduce((n, p) => n + p.wakeups, 0);
     const line = `page ${fig(g.renderer)} (audio service ${fig(g.audio)}), ` +
-                 `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s`;
+                 `blank canvas page ${fig(b.renderer)} (audio service ${fig(b.audio)}): renderers, ${seconds} s; ` +
+                 `the whole browser ${all(g).toFixed(0)} wakeups a second with the page, ${all(b).toFixed(0)} with the blank page`;
     console.log(`idle: ${line}`);
     fs.writeFileSync(path.join(out, "idle-page.txt"), line);
     // One tick of the process clock is 0.125% of a core over 8 s, and the
@@ -98,6 +106,23 @@ describe("the page's bar and its rest", () => {
     assert.ok(g.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && g.renderer.wakeups <= 2 * b.renderer.wakeups + 30,
               `the resting page: ${line}`);
     assert.ok((g.audio?.cpu ?? 0) <= 0.4 && (g.audio?.wakeups ?? 0) <= 20, `the audio at rest: ${line}`);
+    // Polled pads cost the browser's process some 250 wakeups a second; a
+    // blank page's whole browser, 15 to 70.
+    assert.ok(all(g) <= 2 * all(b) + 40, `the whole browser at rest: ${line}`);
+
+    // A pad plugged in while the page is left alone is heard from the
+    // page's next input on (a test double of the pads, as in the play's test).
+    const plug = () => page.evaluate(() => {
+      const pad = { index: 0, id: "test pad", mapping: "standard", connected: true, timestamp: 0,
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+      navigator.getGamepads = () => [pad, null, null, null];
+      dispatchEvent(new Event("gamepadconnected"));
+      return window.quorva.pads();
+    });
+    assert.equal(await plug(), false, "not heard while the page is left alone");
+    await page.keyboard.press("Shift");  // the page's, the game never sees it
+    assert.equal(await page.evaluate(() => window.quorva.hearing()), true, "heard again at an input");
+    assert.equal(await plug(), true, "a pad plugged in then is polled");
     await page.close();
   });
 });
