@@ -3,7 +3,9 @@
 // plays its notes, queues the player's input and keeps the game's files in
 // the page's storage. Its handlers only queue and wake; the game reads the
 // queue when it waits. The bar beside the picture and the keys F11 and F12
-// are the page's own: the game never sees them.
+// are the page's own: the game never sees them. The table in words for a
+// screen reader (words.js) is written in before it by the build.
+@WORDS@
 (() => {
   const W = 640, H = 480;
   // The data files and the input events' numbers, written in by the build

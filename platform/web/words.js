@@ -1,4 +1,3 @@
-"use strict";
 // The table in words for a screen reader: the game's sentences (say, from
 // page.js) spoken by a polite live region, the plays' lines in a log that
 // the bar opens, the canvas named, the bar's focus shown. A place not yet
@@ -19,7 +18,7 @@ window.quorvaWords = (() => {
   for (const [k, v] of [["role", "application"], ["aria-label", "Quorva table"], ["aria-describedby", "view-help"]])
     view.setAttribute(k, v);
   add("p", { id: "view-help", className: "unseen", textContent:
-    "Arrow keys move between the buttons, the spots and Play; Enter presses; Escape ends; Tab reaches the bar." });
+    "Arrows move between the buttons, spots and Play; Enter presses; Escape ends; Tab: the bar." });
   const region = add("div", { id: "said", className: "unseen" });
   region.setAttribute("role", "status");
   region.setAttribute("aria-live", "polite");
