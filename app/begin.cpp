@@ -19,6 +19,8 @@
 #include "app/places.h"
 #include "app/process.h"
 #include "app/replay.h"
+#include "app/sessions.h"
+#include "app/watch.h"
 #include "platform/platform.h"
 #include "platform/sdl/speech.h"
 #include "present/file_names.h"
@@ -125,8 +127,14 @@ void Begin(int argc, char** argv) {
     std::fprintf(stderr, "quorva: %s\n%s", why.c_str(), kUsage);
     std::exit(2);
   }
-  const bool writable =
-      options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion || ChooseFolders();
+  // A watch writes nothing of the player's: it makes no folder.
+  const bool watch = options.mode == Options::Mode::kWatch;
+  if (watch) {
+    places = FindPlaces();
+    platform::SetFolders(places.data, places.save);
+  }
+  const bool writable = options.mode == Options::Mode::kHelp || options.mode == Options::Mode::kVersion ||
+                        watch || ChooseFolders();
   if (options.mode != Options::Mode::kHelp && options.mode != Options::Mode::kVersion) {
     std::string over = OutputOverOwnFile(options, OwnFiles());
     if (over.empty()) over = OutputNotOrdinary(options);
@@ -160,7 +168,10 @@ void Begin(int argc, char** argv) {
     case Options::Mode::kHelp: {
       // Where this start would keep the jackpot; nothing is made for it.
       const Places found = FindPlaces();
-      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current, SaveFolderRule()).c_str(), stdout);
+      std::fputs(HelpText(found.installed, found.installed ? found.save : found.current, SaveFolderRule(),
+                          SessionsFolderRule(), found.sessions)
+                     .c_str(),
+                 stdout);
       std::exit(0);
     }
     case Options::Mode::kVersion:
@@ -178,7 +189,29 @@ void Begin(int argc, char** argv) {
         std::exit(1);
       }
       break;
+    case Options::Mode::kWatch: {
+      std::string path = options.recording;
+      if (path.empty()) path = sessions::Last(places.sessions);
+      if (path.empty()) {
+        std::fprintf(stderr, "quorva: no session is kept in %s to watch\n", places.sessions.c_str());
+        std::exit(1);
+      }
+      if (const int status = watch::Start(path, why); status != 0) {
+        std::fprintf(stderr, "quorva: %s\n", why.c_str());
+        std::exit(status);
+      }
+      platform::SetScreenshotSaver(SaveScreenshot);
+      platform::StartBackend();
+      return;
+    }
     case Options::Mode::kPlay:
+      // A session that cannot be kept leaves the game as it is; a home
+      // folder that is not there is never made for one (MendNoHomeNoSave).
+      if (!places.home.empty() && places.sessions.rfind(places.home, 0) == 0 && !IsFolder(places.home))
+        std::fprintf(stderr, "quorva: this game is not kept as a session: the home folder %s does not exist\n",
+                     places.home.c_str());
+      else
+        sessions::Start(*platform::PlatformBackend().files, places.sessions, options.keep);
       break;
   }
   platform::SetScreenshotSaver(SaveScreenshot);

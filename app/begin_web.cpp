@@ -1,12 +1,25 @@
-// The program's first call in the browser: the page has no command line and
-// nothing to record or replay, and F12 is the page's own: it plays.
+// The program's first call in the browser: the page has no command line; it
+// plays and keeps the game as a session in its storage, or watches the
+// recording the page put in the game's file system. F12 is the page's own.
+#include <emscripten.h>
+
 #include "app/begin.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "app/watch.h"
 #include "platform/platform.h"
 #include "present/report_names.h"
+#include "recording/session.h"
+
+// clang-format off
+// 1 when the page put a recording to watch at kWatchFile.
+EM_JS(int, JsWatching, (), { return Module.page.watching(); });
+// The session's file has grown: the page keeps it in its storage soon.
+EM_JS(void, JsSessionWrote, (), { Module.page.sessionWrote(); });
+// clang-format on
 
 namespace app {
 
@@ -31,12 +44,41 @@ std::string Advise(std::string_view error, std::string_view module) {
   return {};
 }
 
+// The game's files in the page's file system, besides its folder /play.
+constexpr const char* kWatchFile = "/watch.txt";
+constexpr const char* kSessionFile = "/session.txt";
+
+platform::Files sessionFiles;
+
+platform::FileError WriteSession(platform::File file, std::uint64_t offset, const void* bytes, std::size_t n,
+                                 std::size_t& put) {
+  const platform::FileError error = platform::PlatformBackend().files->write(file, offset, bytes, n, put);
+  JsSessionWrote();
+  return error;
+}
+
+std::string watchProblem;
+
+std::string WatchProblem(std::string_view, std::string_view) { return watchProblem; }
+
 }  // namespace
 
 void Begin(int, char**) {
   platform::SetReportAdvice(Advise, true);
   platform::UseBackend(platform::PlatformBackend());
   platform::StartBackend();
+  std::string why;
+  if (JsWatching()) {
+    if (watch::Start(kWatchFile, why) == 0) return;
+    watchProblem = why;
+    platform::SetReportAdvice(WatchProblem, true);
+    platform::Fatal("The recording cannot be watched", "watch");
+  }
+  // A session that cannot be kept leaves the game as it is.
+  sessionFiles = *platform::PlatformBackend().files;
+  sessionFiles.write = WriteSession;
+  if (!recording::StartRecording(sessionFiles, kSessionFile, why, false))
+    std::fprintf(stderr, "quorva: this game is not kept as a session: %s\n", why.c_str());
 }
 
 void Started() {}

@@ -17,20 +17,25 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--speak] [--record FILE] | --replay FILE [--picture OUT.png] [--notes OUT.txt] [--speech OUT.txt] |\n"
-    "              --help | --version\n"
+    "usage: quorva [[--speak] [--keep N | --record FILE] | --replay FILE [--picture OUT.png] [--notes OUT.txt]\n"
+    "               [--speech OUT.txt] | --watch [FILE] | --help | --version]\n"
     "\n"
-    "  (no option)           play in the window\n"
-    "  --speak               play in the window and speak the table in words (F2 turns speech on and off)\n"
+    "  (no option)           play in the window, keeping the game as a session\n"
+    "  --speak               and speak the table in words (F2 in the window turns speech on and off)\n"
+    "  --keep N              keep the newest N sessions (20 unless told; 0 keeps none)\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
     "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
     "    --speech OUT.txt    and write what it said in words to OUT.txt, one sentence a line\n"
+    "  --watch [FILE]        watch the recorded session FILE (the last session kept when none\n"
+    "                        is named) in the window: Space pauses, Right goes on to the next\n"
+    "                        play, Escape ends\n"
     "  --help                show this text\n"
     "  --version             show the game's version\n";
 
-std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule) {
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule,
+                     std::string_view sessionsRule, std::string_view sessions) {
   std::string text = kUsage;
   text += "\n"
           "Started in a folder that holds the game's data files, the game keeps its jackpot in\n"
@@ -38,7 +43,12 @@ std::string HelpText(bool installed, const std::string& folder, std::string_view
           "quorva-0002.png, ... there too. Started anywhere else, it plays as the installed game:\n"
           "its jackpot is kept in the save folder, ";
   text += saveFolderRule;
-  text += ",\nand its pictures in the Pictures folder.\n\n";
+  text += ",\nand its pictures in the Pictures folder. Either way, every game in the window is kept\n"
+          "as a recorded session, the newest 20 (see --keep), in\n";
+  text += sessionsRule;
+  text += ",\nhere ";
+  text += sessions;
+  text += "; quorva --watch plays the last one again.\n\n";
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";
   text += folder;
@@ -50,7 +60,7 @@ const char* const kVersion = QUORVA_VERSION;
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& why) {
   options = Options{};
-  bool record = false, replay = false;
+  bool record = false, replay = false, watch = false, keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& into) {
@@ -71,13 +81,40 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     } else if (arg == "--version") {
       options.mode = Options::Mode::kVersion;
       return true;
-    } else if (arg == "--record" || arg == "--replay") {
-      if ((arg == "--record" && replay) || (arg == "--replay" && record)) {
-        why = "--record and --replay cannot go together";
+    } else if (arg == "--record" || arg == "--replay" || arg == "--watch") {
+      const char* before = record ? "--record" : replay ? "--replay" : watch ? "--watch" : nullptr;
+      if (before != nullptr) {
+        why = arg == before ? std::string(arg) + " is given twice"
+                            : std::string(before) + " and " + std::string(arg) + " cannot go together";
         return false;
+      }
+      if (arg == "--watch") {
+        // The file is optional: without one, the last session kept.
+        if (i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-') options.recording = argv[++i];
+        watch = true;
+        continue;
       }
       if (!value(options.recording)) return false;
       (arg == "--record" ? record : replay) = true;
+    } else if (arg == "--keep") {
+      if (keep) {
+        why = "--keep is given twice";
+        return false;
+      }
+      const std::string_view n = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+      int count = 0;
+      bool digits = !n.empty() && n.size() <= 5;
+      for (char c : n) digits = digits && c >= '0' && c <= '9';
+      if (digits) {
+        for (char c : n) count = count * 10 + (c - '0');
+      }
+      if (!digits || count > kMostKeptSessions) {
+        why = "--keep needs a number of sessions from 0 to " + std::to_string(kMostKeptSessions);
+        return false;
+      }
+      options.keep = count;
+      keep = true;
+      ++i;
     } else if (arg == "--picture") {
       if (!value(options.picture)) return false;
     } else if (arg == "--notes") {
@@ -104,7 +141,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         return false;
       }
   }
-  options.mode = record ? Options::Mode::kRecord : replay ? Options::Mode::kReplay : Options::Mode::kPlay;
+  if (keep && (record || replay || watch)) {
+    why = std::string("--keep goes with a game in the window, not with ") +
+          (record ? "--record" : replay ? "--replay" : "--watch");
+    return false;
+  }
+  options.mode = record   ? Options::Mode::kRecord
+                 : replay ? Options::Mode::kReplay
+                 : watch  ? Options::Mode::kWatch
+                          : Options::Mode::kPlay;
   return true;
 }
 

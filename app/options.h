@@ -8,10 +8,16 @@
 
 namespace app {
 
+// The sessions kept when --keep does not say.
+inline constexpr int kKeptSessions = 20;
+// The most --keep takes.
+inline constexpr int kMostKeptSessions = 10000;
+
 struct Options {
-  enum class Mode { kPlay, kRecord, kReplay, kHelp, kVersion };
+  enum class Mode { kPlay, kRecord, kReplay, kWatch, kHelp, kVersion };
   Mode mode = Mode::kPlay;
-  std::string recording;  // the file of --record or --replay
+  std::string recording;  // the file of --record, --replay or --watch (empty: the last session)
+  int keep = kKeptSessions;  // --keep: how many sessions are kept, the newest
   std::string picture;    // --picture: the replay's last picture, as PNG
   std::string notes;      // --notes: the replay's notes, one a line
   std::string speech;     // --speech: the replay's sentences in words, one a line
@@ -22,8 +28,10 @@ struct Options {
 extern const char* const kUsage;
 // What --help shows: the usage text, where the game keeps its jackpot in
 // either way it runs, and the folder it would use now (`installed`: the save
-// folder of the installed game, else the data folder it was started in).
-std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule);
+// folder of the installed game, else the data folder it was started in), and
+// where every game's session is kept: by its rule, and here (`sessions`).
+std::string HelpText(bool installed, const std::string& folder, std::string_view saveFolderRule,
+                     std::string_view sessionsRule, std::string_view sessions);
 // The game's version, such as "1.0.0".
 extern const char* const kVersion;
 

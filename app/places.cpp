@@ -69,6 +69,12 @@ std::string SaveFolderRule() {
   return std::string(rule) + " (by default " + std::string(byDefault) + ")";
 }
 
+std::string SessionsFolderRule() {
+  const std::string_view rule = kSessionsFolder, byDefault = kDefaultSessionsFolder;
+  if (rule == byDefault) return std::string(rule);
+  return std::string(rule) + " (by default " + std::string(byDefault) + ")";
+}
+
 bool MakeSaveFolder(const std::string& path, std::string& why) {
   if (!MakeFolders(path, why)) return false;
   if (IsFolder(path)) return true;

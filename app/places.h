@@ -22,7 +22,10 @@ struct Places {
   std::string data;        // the data files' folder; empty: the current one
   std::string save;        // the jackpot file's folder; empty: the current one
   std::string pictures;    // where F12 saves; empty: the current folder
-  std::string home;        // the player's home folder, where the system has one
+  std::string home;        // the player's home folder, where the system has one (either way)
+  // Where every window game keeps its session, either way it runs (the game
+  // run in a folder of its data writes nothing more there than it did).
+  std::string sessions;
 };
 
 // Reads a variable of the environment; null when it is unset.
@@ -32,7 +35,9 @@ using Environment = std::function<const char*(const char*)>;
 // game keeps its jackpot in $XDG_DATA_HOME/quorva, where an unset, empty or
 // relative XDG_DATA_HOME means ~/.local/share, and saves its pictures in the
 // Pictures folder that ~/.config/user-dirs.dirs names (when it is there),
-// else in the home folder.
+// else in the home folder. Its sessions, either way, go to
+// $XDG_STATE_HOME/quorva/sessions (~/.local/state as for XDG_DATA_HOME;
+// %LOCALAPPDATA%\Quorva\sessions on Windows).
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env);
 
 // Each system's own (app/posix/places.cpp, app/windows/places.cpp):
@@ -53,6 +58,11 @@ extern const char* const kChooseSaveFolder;
 extern const char* const kSaveFolder;
 extern const char* const kDefaultSaveFolder;
 std::string SaveFolderRule();
+// Where every game in the window keeps its session, said as the save folder
+// is.
+extern const char* const kSessionsFolder;
+extern const char* const kDefaultSessionsFolder;
+std::string SessionsFolderRule();
 // Whether the installed game can keep its jackpot in the folder: its jackpot
 // file there opens for writing, or, when there is none, a file can be made
 // there. False only when the system refuses the writing (a read-only file,

@@ -50,6 +50,9 @@ bool UseFillLanes(int bytes);
 // A key going down: Escape is kEscape, printable keys their ASCII code,
 // others 256 and up. Into the key buffer by its rule (see ReadKey).
 void KeyDown(int code);
+// Whether the shell takes this key for itself (see SetKeyTaker); the
+// backend then hands it no further.
+bool TakeShellKey(ShellKey key);
 // The mouse is at (x, y) of the game's screen, clamped onto it.
 void MoveMouse(int x, int y);
 // The left button went down (at the mouse position).

@@ -369,6 +369,17 @@ enum class Telling {
 // porting table); nothing where the backend has none.
 void Tell(std::string_view text, Telling kind = Telling::kNews);
 
+// --- the shell's own keys -------------------------------------------------------
+
+// The keys a shell may take for itself before the game sees them: Space, the
+// right arrow and Escape, and kOther for any other key (the machine's own,
+// F12 and Alt+Enter, stay the machine's).
+enum class ShellKey { kSpace, kRight, kEscapeKey, kOther };
+// From now on every key going down at the machine is first handed to `take`
+// (null: none); a key it takes (true) reaches neither the key buffer nor the
+// pointer.
+void SetKeyTaker(bool (*take)(ShellKey key));
+
 // --- the program --------------------------------------------------------------
 
 // Lets the backend in use start (its start call, when it has one).

@@ -31,6 +31,7 @@ bool rushing = false;  // until the next idle read (Rush)
 std::atomic<bool> closeRequested{false};
 double nextFrame = 0.0;  // the beat of ShowFrame on the backend's clock
 std::function<void(Wait, std::string_view)> waitHook;
+bool (*keyTaker)(ShellKey) = nullptr;
 void (*reportHook)(std::string_view) = nullptr;
 std::string (*reportAdvice)(std::string_view, std::string_view) = nullptr;
 bool reportAdviceShown = false;
@@ -159,6 +160,8 @@ void KeyDown(int code) {
   keys.push_back(kEscape);
 }
 
+bool TakeShellKey(ShellKey key) { return keyTaker && keyTaker(key); }
+
 void MoveMouse(int x, int y) {
   mouseX = std::clamp(x, 0, kScreenWidth - 1);
   mouseY = std::clamp(y, 0, kScreenHeight - 1);
@@ -178,7 +181,8 @@ void Close() {
   if (closing) return;
   closing = true;
   tap->closed();
-  KeyDown(kEscape);
+  // A shell that takes Escape for itself (a watch) takes this one too.
+  if (!TakeShellKey(ShellKey::kEscapeKey)) KeyDown(kEscape);
   if (backend && backend->hush) backend->hush();
 }
 
@@ -214,6 +218,7 @@ void ResetAll() {
   closeRequested.store(false);
   nextFrame = 0.0;
   waitHook = nullptr;
+  keyTaker = nullptr;
   reportHook = nullptr;
   reportAdvice = nullptr;
   reportAdviceShown = false;
@@ -320,6 +325,8 @@ int TakeLeftPresses() { return core::tap->presses(core::MachinePresses); }
 namespace {
 void (*screenshotSaver)(const std::uint8_t*) = nullptr;
 }  // namespace
+
+void SetKeyTaker(bool (*take)(ShellKey key)) { core::keyTaker = take; }
 
 void SetScreenshotSaver(void (*save)(const std::uint8_t* pixels)) { screenshotSaver = save; }
 

@@ -2,6 +2,7 @@
 #include "recording/lines.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace recording {
@@ -157,6 +158,31 @@ bool Recorder::Open(const platform::Files& files, const std::string& path, std::
   return true;
 }
 
+void Recorder::OpenLater(const platform::Files& files, Where where) {
+  Close();
+  files_ = &files;
+  turn_ = 0;
+  x_ = y_ = 0;
+  failure_.clear();
+  where_ = std::move(where);
+}
+
+void Recorder::OpenNow() {
+  const Where where = std::move(where_);
+  where_ = nullptr;
+  const std::int64_t turn = turn_;
+  const int x = x_, y = y_;
+  std::string path, why;
+  if (!where(path, why) || !Open(*files_, path, why)) {
+    std::fprintf(stderr, "quorva: this game is not kept as a session: %s%s%s\n", path.c_str(),
+                 path.empty() ? "" : ": ", why.c_str());
+    return;
+  }
+  turn_ = turn;
+  x_ = x;
+  y_ = y;
+}
+
 void Recorder::Close() {
   if (file_.IsOpen() && files_->close(file_) != FileError::kNone && file_.IsOpen()) files_->close(file_);
   file_ = platform::File{};
@@ -172,6 +198,7 @@ FileError Recorder::Write(const std::string& text) {
 // One line, in one write call, which the system has at once: a session that
 // stops leaves every line before it whole.
 void Recorder::Put(Line line) {
+  if (where_) OpenNow();
   if (!file_.IsOpen()) return;
   line.turn = turn_;
   const FileError error = Write(Format(line) + "\n");

@@ -140,6 +140,12 @@ class Recorder {
   // made on one replays on another) and a game that stops leaves every line
   // before it whole.
   bool Open(const platform::Files& files, const std::string& path, std::string& why);
+  // Opens the file as Open does, but only when the first line comes, with
+  // the path that `where` gives then; where it gives none (false, with why)
+  // or the file cannot be made, nothing is written and the reason goes to
+  // standard error, once.
+  using Where = std::function<bool(std::string& path, std::string& why)>;
+  void OpenLater(const platform::Files& files, Where where);
   bool IsOpen() const { return file_.IsOpen(); }
   // MendRecordingFailureFailsTheGame: a line that cannot be written closes
   // the recording (the game goes on) and leaves its message here: the
@@ -162,6 +168,8 @@ class Recorder {
 
  private:
   void Put(Line line);
+  void OpenNow();  // the file of OpenLater
+  Where where_;
   // Writes the text at the end of the file: kNone, or how it failed.
   platform::FileError Write(const std::string& text);
   const platform::Files* files_ = nullptr;

@@ -17,6 +17,8 @@ std::unique_ptr<Recorder> recorder;
 std::unique_ptr<Player> player;
 int step = 0;  // the steps of this turn so far
 int digestVersion = kVersion;  // the digest of the recording's pictures
+bool asked = true;  // the recording is the player's --record, not a kept session
+void (*turnHook)(std::int64_t turn) = nullptr;
 
 std::uint64_t Digest() { return PictureDigest(platform::Pixels(), digestVersion); }
 
@@ -50,6 +52,8 @@ void Release() {
   player.reset();
   step = 0;
   digestVersion = kVersion;
+  asked = true;
+  turnHook = nullptr;
   quorva::SetCheckpointHook(nullptr);
 }
 
@@ -104,8 +108,9 @@ int RecordEnd(int status) {
   if (status == 0) recorder->End(Digest());
   recorder->Close();
   // MendRecordingFailureFailsTheGame: the message again, last, where it is
-  // seen, and the failure in the status.
-  if (recorder->Failure().empty()) return status;
+  // seen, and the failure in the status. A kept session the player never
+  // asked for has said so once and fails nothing.
+  if (recorder->Failure().empty() || !asked) return status;
   std::fprintf(stderr, "quorva: %s\n", recorder->Failure().c_str());
   std::fflush(stderr);
   return status == 0 ? 1 : status;
@@ -125,6 +130,7 @@ bool ReplayStep(bool turn) {
     player->NextTurn();
     step = 0;
     EndIfDiverged();
+    if (turnHook) turnHook(player->turn());
   } else {
     ++step;
   }
@@ -174,13 +180,22 @@ constexpr platform::ReadTap kReplayTap = {
 
 }  // namespace
 
-bool StartRecording(const platform::Files& files, const std::string& path, std::string& why) {
+bool StartRecording(const platform::Files& files, const std::string& path, std::string& why, bool isAsked) {
   StopSession();
+  asked = isAsked;
   auto made = std::make_unique<Recorder>();
   if (!made->Open(files, path, why)) return false;
   recorder = std::move(made);
   Install(kRecordingTap);
   return true;
+}
+
+void StartKeptSession(const platform::Files& files, Recorder::Where where) {
+  StopSession();
+  asked = false;
+  recorder = std::make_unique<Recorder>();
+  recorder->OpenLater(files, std::move(where));
+  Install(kRecordingTap);
 }
 
 void StartReplay(Player::Source source, const std::string& name, int version) {
@@ -191,6 +206,10 @@ void StartReplay(Player::Source source, const std::string& name, int version) {
 }
 
 bool ReplayDiverged() { return player && player->Failed(); }
+
+const Player* ReplayPlayer() { return player.get(); }
+
+void SetTurnHook(void (*hook)(std::int64_t turn)) { turnHook = hook; }
 
 void StopSession() { platform::SetReadTap(nullptr); }
 

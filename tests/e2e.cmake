@@ -25,8 +25,9 @@ if(QUORVA_SDL)
 
   # quorva_pad: the game with a virtual game controller driven through its
   # standard input.
-  quorva_executable(quorva_pad ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pad.cpp ${CMAKE_SOURCE_DIR}/app/begin.cpp)
-  target_link_libraries(quorva_pad PRIVATE quorva_game quorva_sdl quorva_replay quorva_options quorva_png quorva_process
+  quorva_executable(quorva_pad ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pad.cpp ${CMAKE_SOURCE_DIR}/app/begin.cpp
+                    ${CMAKE_SOURCE_DIR}/app/watch.cpp)
+  target_link_libraries(quorva_pad PRIVATE quorva_game quorva_sdl quorva_replay quorva_sessions quorva_options quorva_png quorva_process
                         quorva_places quorva_platform_internals)
   target_compile_definitions(quorva_pad PRIVATE QUORVA_INSTALLED_DATA_DIR="")
 
@@ -53,7 +54,7 @@ if(QUORVA_SDL)
     set_tests_properties(${QUORVA_TEST_PREFIX}e2e_${name} PROPERTIES
       LABELS e2e
       TIMEOUT ${seconds}
-      ENVIRONMENT "QUORVA=$<TARGET_FILE:quorva>;QUORVA_SNAP=$<TARGET_FILE:quorva_snap>;QUORVA_PNGCMP=$<TARGET_FILE:quorva_pngcmp>;QUORVA_WMCLOSE=$<TARGET_FILE:quorva_wmclose>;QUORVA_WM=$<TARGET_FILE:quorva_wm>;QUORVA_TONES=$<TARGET_FILE:quorva_tones>;QUORVA_DATA=${e2e_data_dir};E2E_WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e/${name};SDL_AUDIODRIVER=dummy")
+      ENVIRONMENT "QUORVA=$<TARGET_FILE:quorva>;QUORVA_SNAP=$<TARGET_FILE:quorva_snap>;QUORVA_PNGCMP=$<TARGET_FILE:quorva_pngcmp>;QUORVA_WMCLOSE=$<TARGET_FILE:quorva_wmclose>;QUORVA_WM=$<TARGET_FILE:quorva_wm>;QUORVA_TONES=$<TARGET_FILE:quorva_tones>;QUORVA_DATA=${e2e_data_dir};E2E_WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e/${name};XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/e2e/${name}/state;SDL_AUDIODRIVER=dummy")
   endfunction()
 
   quorva_e2e(resting 800x600 90)
@@ -95,6 +96,10 @@ if(QUORVA_SDL)
   quorva_e2e(record_replay 800x600 240)
   quorva_e2e(record_close 800x600 90)
   quorva_e2e(record_keys 800x600 90)
+  quorva_e2e(watch 800x600 150)
+  quorva_e2e(sessions_kept 800x600 120 sessions kept)
+  quorva_e2e(sessions_failing 800x600 120 sessions failing)
+  quorva_e2e(watch_keys 800x600 120)
   quorva_e2e(pointer_keys 800x600 120)
   quorva_e2e(MendReportWaitsForANewKey 800x600 120 report_key)
   set_property(TEST ${QUORVA_TEST_PREFIX}e2e_MendReportWaitsForANewKey APPEND PROPERTY ENVIRONMENT

@@ -25,7 +25,9 @@ TEST(Options, EachModeTakesItsFiles) {
   const struct {
     std::vector<const char*> args;
     Mode mode;
-    const char *recording, *picture, *notes, *speech = "";
+    const char *recording, *picture, *notes;
+    int keep = app::kKeptSessions;
+    const char* speech = "";
     bool speak = false;
   } cases[] = {
       {{}, Mode::kPlay, "", "", ""},
@@ -33,13 +35,18 @@ TEST(Options, EachModeTakesItsFiles) {
       {{"--replay", "s.txt"}, Mode::kReplay, "s.txt", "", ""},
       {{"--picture", "p.png", "--replay", "s.txt", "--notes", "n.txt"}, Mode::kReplay, "s.txt", "p.png",
        "n.txt"},
-      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", "w.txt"},
-      {{"--speak"}, Mode::kPlay, "", "", "", "", true},
-      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", "", true},
+      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", app::kKeptSessions, "w.txt"},
+      {{"--speak"}, Mode::kPlay, "", "", "", app::kKeptSessions, "", true},
+      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", app::kKeptSessions, "", true},
       {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
       {{"--version", "--record"}, Mode::kVersion, "", "", ""},
+      {{"--watch"}, Mode::kWatch, "", "", ""},  // the last session kept
+      {{"--watch", "s.txt"}, Mode::kWatch, "s.txt", "", ""},
+      {{"--watch", "--help"}, Mode::kHelp, "", "", ""},  // an option, not the file
+      {{"--keep", "0"}, Mode::kPlay, "", "", "", 0},
+      {{"--keep", "10000"}, Mode::kPlay, "", "", "", 10000},
   };
   for (const auto& c : cases) {
     Options options;
@@ -49,6 +56,7 @@ TEST(Options, EachModeTakesItsFiles) {
     EXPECT_EQ(options.recording, c.recording);
     EXPECT_EQ(options.picture, c.picture);
     EXPECT_EQ(options.notes, c.notes);
+    EXPECT_EQ(options.keep, c.keep);
     EXPECT_EQ(options.speech, c.speech);
     EXPECT_EQ(options.speak, c.speak);
   }
@@ -70,6 +78,15 @@ TEST(Options, AnythingElseIsRefusedWithItsReason) {
       {{"--record", "a", "--notes", "n.txt"}, "--notes goes with --replay"},
       {{"--speech", "w.txt"}, "--speech goes with --replay"},
       {{"--replay", "s.txt", "--speak"}, "--speak goes with the window, not with --replay (--speech FILE writes what it says)"},
+      {{"--watch", "a", "--replay", "b"}, "--watch and --replay cannot go together"},
+      {{"--watch", "--watch"}, "--watch is given twice"},
+      {{"--watch", "a", "--picture", "p.png"}, "--picture goes with --replay"},
+      {{"--keep"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "10001"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "-1"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "2x"}, "--keep needs a number of sessions from 0 to 10000"},
+      {{"--keep", "3", "--keep", "4"}, "--keep is given twice"},
+      {{"--keep", "3", "--record", "a"}, "--keep goes with a game in the window, not with --record"},
   };
   for (const auto& c : cases) {
     Options options;

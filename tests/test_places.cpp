@@ -101,6 +101,35 @@ TEST(Places, SaveFolderFollowsAnAbsoluteXdgDataHome) {
   }
 }
 
+TEST(Places, SessionsFollowAnAbsoluteXdgStateHomeEitherWayTheGameRuns) {
+  quorva_test::TempFolder installed;  // holds no data
+  quorva_test::TempFolder data;
+  Touch(data.path() / quorva::kFontFile);
+  const struct {
+    std::map<std::string, std::string> env;
+    const char* sessions;
+  } cases[] = {
+      {{{"HOME", "/home/p"}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", ""}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", "state"}}, "/home/p/.local/state/quorva/sessions"},
+      {{{"HOME", "/home/p"}, {"XDG_STATE_HOME", "/s"}}, "/s/quorva/sessions"},
+  };
+  for (const auto& c : cases) {
+    const auto it = c.env.find("XDG_STATE_HOME");
+    const std::string what = "XDG_STATE_HOME " + (it == c.env.end() ? "unset" : "'" + it->second + "'");
+    EXPECT_EQ(app::ChoosePlaces(installed.path().string(), kInstalled, Env(c.env)).sessions, c.sessions) << what;
+    EXPECT_EQ(app::ChoosePlaces(data.path().string(), kInstalled, Env(c.env)).sessions, c.sessions) << what;
+  }
+  // Said alike by --help and the manual page.
+  const std::string help = app::HelpText(true, "/s", app::SaveFolderRule(), app::SessionsFolderRule(), "/h/s");
+  std::ifstream in(fs::path(QUORVA_SOURCE_DIR) / "docs/quorva.6", std::ios::binary);
+  const std::string manual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& text : {help, manual}) {
+    EXPECT_THAT(text, HasSubstr(app::kSessionsFolder));
+    EXPECT_THAT(text, HasSubstr(app::kDefaultSessionsFolder));
+  }
+}
+
 // The save folder as the player reads of it: the rule and its default are
 // where the game keeps its jackpot, and --help, the manual page and the
 // README say the same.
@@ -120,7 +149,8 @@ TEST(Places, TheSaveFolderIsSaidAlikeByHelpTheManualAndTheReadme) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  const std::string help = app::HelpText(true, "/home/p/.local/share/quorva", app::SaveFolderRule());
+  const std::string help = app::HelpText(true, "/home/p/.local/share/quorva", app::SaveFolderRule(),
+                                         app::SessionsFolderRule(), "/home/p/.local/state/quorva/sessions");
   EXPECT_THAT(help, HasSubstr(app::SaveFolderRule()));
   const struct {
     const char* name;
@@ -249,8 +279,8 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
                                                quorva::kPanelFiles[2]};
   for (const std::string& name : dataFiles) fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, data / name);
   const std::string current = (folder.path() / "home").string();
-  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p"};
-  const app::Places here{false, data.string(), "", "", "", ""};
+  const app::Places installed{true, current, data.string(), "/home/p/.local/share/quorva", "/home/p", "/home/p", ""};
+  const app::Places here{false, data.string(), "", "", "", "", ""};
 
   const struct {
     const char* what;
@@ -300,7 +330,7 @@ TEST(Places, AdviceNamesTheFileAndTheFoldersSearched) {
 // MendAdviceBesideAQualifiedSave: a save's report that says more after its
 // error still has the error's advice.
 TEST(Places, MendAdviceBesideAQualifiedSaveReport) {
-  const app::Places here{false, "/p/game", "", "", "", ""};
+  const app::Places here{false, "/p/game", "", "", "", "", ""};
   const struct {
     const char* error;
     const char* says;

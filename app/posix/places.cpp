@@ -29,6 +29,8 @@ const char* const kChooseSaveFolder =
     "to keep it elsewhere, start the game with XDG_DATA_HOME set to a folder you may write";
 const char* const kSaveFolder = "$XDG_DATA_HOME/quorva";
 const char* const kDefaultSaveFolder = "~/.local/share/quorva";
+const char* const kSessionsFolder = "$XDG_STATE_HOME/quorva/sessions";
+const char* const kDefaultSessionsFolder = "~/.local/state/quorva/sessions";
 
 namespace {
 
@@ -74,13 +76,16 @@ bool IsFolder(const std::string& path) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
+  const std::string home = Home(env);
+  places.home = home;
+  const char* stateHome = env("XDG_STATE_HOME");
+  places.sessions =
+      JoinPath(JoinPath(Absolute(stateHome) ? stateHome : JoinPath(home, ".local/state"), "quorva"), "sessions");
   if (HoldsData(current)) return places;
   // MendNoJackpotWithoutData: run in a folder without the game's data, it
   // plays as the installed game and leaves no jackpot file there.
   places.installed = true;
   places.data = installedData;
-  const std::string home = Home(env);
-  places.home = home;
   const char* dataHome = env("XDG_DATA_HOME");
   places.save = JoinPath(Absolute(dataHome) ? dataHome : JoinPath(home, ".local/share"), "quorva");
   const std::string pictures = PicturesFolder(home, env);

@@ -29,6 +29,8 @@ const char* const kChooseSaveFolder =
     "to keep it elsewhere, start the game in a folder of its data files that you may write";
 const char* const kSaveFolder = "%APPDATA%\\Quorva";
 const char* const kDefaultSaveFolder = kSaveFolder;
+const char* const kSessionsFolder = "%LOCALAPPDATA%\\Quorva\\sessions";
+const char* const kDefaultSessionsFolder = kSessionsFolder;
 
 namespace {
 
@@ -90,6 +92,10 @@ bool IsFolder(const std::string& path) {
 Places ChoosePlaces(const std::string& current, const std::string& installedData, const Environment& env) {
   Places places;
   places.current = current;
+  const char* localAppData = env("LOCALAPPDATA");
+  const std::string local =
+      localAppData != nullptr && *localAppData != '\0' ? localAppData : KnownFolder(FOLDERID_LocalAppData);
+  places.sessions = JoinPath(JoinPath(local, "Quorva"), "sessions");
   // MendReadOnlyJackpotStaysInItsFolder: a read-only jackpot file in a
   // folder the game may write is the folder's all the same (its save then
   // fails with "Path/File access error", as on Linux); only a folder that

@@ -118,7 +118,12 @@ struct Watcher {
       const std::size_t least = PTHREAD_STACK_MIN;
       pthread_attr_setstacksize(&attributes, kStack > least ? kStack : least);
       running = pthread_create(&thread, &attributes, [](void* self) -> void* {
-        static_cast<Watcher*>(self)->Run();
+        // Memory that runs out in the watcher stops it: the pads plugged in
+        // later go unseen, the game goes on (MendLowMemoryIsOutOfMemory).
+        try {
+          static_cast<Watcher*>(self)->Run();
+        } catch (const std::bad_alloc&) {
+        }
         return nullptr;
       }, this) == 0;
       pthread_attr_destroy(&attributes);

@@ -41,6 +41,7 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr const char* kWindowClass = "quorva";
 constexpr double kSilenceBeforeClose = 1.0;  // seconds of silence that close the device
+constexpr std::size_t kDisplayRoom = 4 << 20;  // bytes the display's libraries take to start, and more
 // The frame assumed round a window whose frame the system cannot tell before
 // the window is shown (X11 learns it from the window manager only then): a
 // title bar's height.
@@ -383,7 +384,21 @@ bool ArrowOf(SDL_Keycode key, core::Arrow& arrow) {
   }
 }
 
+// The key as a shell's key (see SetKeyTaker).
+ShellKey ShellKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE: return ShellKey::kSpace;
+    case SDLK_RIGHT: return ShellKey::kRight;
+    case SDLK_ESCAPE: return ShellKey::kEscapeKey;
+    default: return ShellKey::kOther;
+  }
+}
+
 void HandleKey(const SDL_KeyboardEvent& e) {
+  const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
+  const bool machines = e.keysym.sym == SDLK_F12 || (enter && (e.keysym.mod & KMOD_ALT));
+  if (!e.repeat && !machines && !IsModifier(e.keysym.scancode) && core::TakeShellKey(ShellKeyOf(e.keysym.sym)))
+    return;
   // MendPointerKeysLeavePauses: the arrows move the pointer and Enter and
   // Space press where it is, as the mouse does; like the mouse they go to
   // no key buffer and cut no pause.
@@ -398,7 +413,6 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     return;
   }
   if (e.repeat || IsModifier(e.keysym.scancode)) return;
-  const bool enter = e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER;
   if (enter && (e.keysym.mod & KMOD_ALT)) {
     ToggleFullscreen();
     return;
@@ -533,6 +547,15 @@ bool Open() {
   // The display libraries SDL tries in turn write their own complaints as
   // they fail (one of a shell without a session: "XDG_RUNTIME_DIR is invalid
   // or not set"); what the player reads is the game's one line below.
+  // MendLowMemoryIsOutOfMemory: the display's libraries do not all survive
+  // memory that runs out while they start (the X library's locale tables
+  // follow a failed allocation), so the room they take is made sure first.
+  if (void* room = std::malloc(kDisplayRoom)) {
+    std::free(room);
+  } else {
+    std::fprintf(stderr, "Cannot open the game's window: Out of memory\n");
+    return false;
+  }
   if (Quietly([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
     std::fprintf(stderr, "Cannot open the game's window: %s\n", SDL_GetError());
     return false;

@@ -276,13 +276,15 @@
 
   // --- the game's machine -------------------------------------------------------
 
-  function newMachine(files) {
-    const m = { events: [], wake: null, palette: null, fs: null, alive: true };
+  // A machine that watches the recording `recorded` (text), or plays (null).
+  function newMachine(files, recorded) {
+    const m = { events: [], wake: null, palette: null, fs: null, alive: true, recorded };
     const push = (kind, a, b) => {
       m.events.push([kind, a, b]);
       if (m.wake) m.wake();
     };
     m.key = code => push(EV_KEY, code, 0);
+    m.close = () => push(EV_CLOSE, 0, 0);
     m.onKey = e => {
       if (e.key === "F11" || e.key === "F12") return;  // the page's own
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
@@ -331,8 +333,9 @@
     // A page hidden or frozen may be ended by its browser without another
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
-    m.onVisibility = () => { if (document.visibilityState === "hidden") push(EV_RUSH, 0, 0); };
-    m.onFreeze = () => push(EV_RUSH, 0, 0);
+    // A watch has nothing to keep: it goes on.
+    m.onVisibility = () => { if (document.visibilityState === "hidden" && recorded === null) push(EV_RUSH, 0, 0); };
+    m.onFreeze = () => { if (recorded === null) push(EV_RUSH, 0, 0); };
 
     m.page = {
       open(palette) {
@@ -393,6 +396,8 @@
         FS.mkdir("/play");
         FS.chdir("/play");
         DATA.forEach((name, i) => FS.writeFile(name, files[i]));
+        if (m.recorded !== null) FS.writeFile("/watch.txt", m.recorded);
+        else window.QuorvaSessions?.begin(FS);
         if (!m.held) return 2;
         if (m.saved.error) return m.saved.error === "damaged" ? 3 : 1;
         m.saved.files.forEach((bytes, name) => FS.writeFile(name, bytes));
@@ -412,9 +417,14 @@
         m.keeping = r;
         return -1;
       },
+      // The recording to watch is in the file system (1), or none (0); the
+      // session's file has grown.
+      watching() { return m.recorded !== null ? 1 : 0; },
+      sessionWrote() { if (m.recorded === null) window.QuorvaSessions?.wrote(); },
       kept() { return m.keeping; },
       ended(status) {
         m.alive = false;
+        if (m.recorded === null) window.QuorvaSessions?.ended();
         if (m.release) m.release();
         removeEventListener("keydown", m.onKey);
         view.removeEventListener("pointermove", m.onMove);
@@ -430,7 +440,9 @@
         cover.className = "over";
         cover.hidden = false;
         game = null;
+        watch.watching = false;
         hush();
+        if (toWatch !== null) { const text = toWatch; toWatch = null; start(text); }
       },
     };
     addEventListener("keydown", m.onKey);
@@ -460,7 +472,10 @@
     });
   }
 
-  async function start() {
+  // A watch asked for while a game runs: after its end.
+  let toWatch = null;
+  async function start(recorded = null) {
+    if (typeof recorded !== "string") recorded = null;  // a click's event
     if (game || watch.state === "loading" || asFile) return;
     watch.state = "loading";
     openAudio();  // in the click itself, as the browser wants
@@ -476,9 +491,11 @@
       data.catch(() => {});
       return;
     }
-    const m = newMachine(files);
-    m.held = await holdSave(m);
-    if (m.held) m.saved = await saves.load(SAVES);
+    const m = newMachine(files, recorded);
+    // A watch keeps nothing in the page's storage: it holds nothing there.
+    m.held = recorded !== null || await holdSave(m);
+    watch.watching = recorded !== null;
+    if (m.held) m.saved = recorded !== null ? { files: new Map() } : await saves.load(SAVES);
     cover.hidden = true;
     game = m;
     watch.state = "running";
@@ -552,6 +569,13 @@
   watch.hearing = () => hearing;
 
   cover.addEventListener("click", start);
+  // The kept sessions' bar buttons and files (sessions.js): a watch starts at
+  // once, or once the game in progress has closed.
+  window.QuorvaSessions?.attach({
+    watch(text) {
+      if (game) { toWatch = text; game.close(); } else start(text);
+    },
+  });
   cover.addEventListener("keydown", e => { if (e.key === "Enter" || e.key === " ") start(); });
 
   // --- the bar and the page's keys ------------------------------------------

@@ -108,6 +108,16 @@ void PointerEvent(int kind, int a, int b) {
   }
 }
 
+// The shell's key an event is, when it is one of a key (see SetKeyTaker).
+bool ShellKeyOf(const int* e, ShellKey& key) {
+  switch (e[0]) {
+    case web::kKey: key = e[1] == kEscape ? ShellKey::kEscapeKey : ShellKey::kOther; return true;
+    case web::kHere: key = e[1] == ' ' ? ShellKey::kSpace : ShellKey::kOther; return true;
+    case web::kStep: key = e[1] == static_cast<int>(core::Arrow::kRight) ? ShellKey::kRight : ShellKey::kOther; return true;
+    default: return false;
+  }
+}
+
 // What the page queued since the last look, handed to core; true when any.
 bool TakeEvents() {
   constexpr int kRoom = 64;
@@ -117,6 +127,8 @@ bool TakeEvents() {
     const int n = JsTakeEvents(events, kRoom);
     for (int i = 0; i < n; ++i) {
       const int* e = events + 3 * i;
+      ShellKey key;
+      if (ShellKeyOf(e, key) && core::TakeShellKey(key)) continue;
       switch (e[0]) {
         case web::kKey: core::KeyDown(e[1]); break;
         case web::kMove: core::MoveMouse(e[1], e[2]); break;

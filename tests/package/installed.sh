@@ -98,8 +98,16 @@ play_once() {
   [ ! -s "$GAME_LOG.out" ] || fail "$name: the game wrote to standard output: $(cat "$GAME_LOG.out")"
 }
 
-# written FOLDER: every file and folder under FOLDER, one a line.
-written() { (cd "$1" && find . -mindepth 1 | sort); }
+# written FOLDER: every file and folder under FOLDER, one a line, but the
+# kept sessions' folder (see kept_one).
+written() { (cd "$1" && find . -mindepth 1 -not -path './.local/state' -not -path './.local/state/*' | sort); }
+
+# kept_one HOME: the game kept itself as one session in HOME's state folder.
+kept_one() {
+  local n
+  n=$(find "$1/.local/state/quorva/sessions" -type f -name '*.txt' 2>/dev/null | wc -l)
+  [ "$n" = 1 ] || fail "$n sessions kept in $1/.local/state/quorva/sessions"
+}
 
 # expect_jackpot FILE
 expect_jackpot() {
@@ -116,6 +124,7 @@ installed_menu() {
   [ "$(stat -c %a "$home/.local/share/quorva")" = 700 ] || fail "~/.local/share/quorva has mode $(stat -c %a "$home/.local/share/quorva")"
   [ "$(written "$home")" = "$(printf './.local\n./.local/share\n./.local/share/quorva\n./.local/share/quorva/jackpot.odf')" ] ||
     fail "the home folder holds $(written "$home")"
+  kept_one "$home"
 }
 
 installed_xdg() {
@@ -124,18 +133,20 @@ installed_xdg() {
   mkdir -p "$home/data"
   play_once xdg "$home" XDG_DATA_HOME="$home/data"
   expect_jackpot "$home/data/quorva/jackpot.odf"
-  [ "$(written "$home")" = "$(printf './data\n./data/quorva\n./data/quorva/jackpot.odf')" ] ||
+  [ "$(written "$home")" = "$(printf './.local\n./data\n./data/quorva\n./data/quorva/jackpot.odf')" ] ||
     fail "the home folder holds $(written "$home")"
+  kept_one "$home"
 }
 
 installed_data_folder() {
-  step "in a folder of data files: the jackpot there, nothing in the home folder"
+  step "in a folder of data files: the jackpot there, nothing in the home folder but the session"
   home=$E2E_WORK/home-folder
   mkdir -p "$home"
   game_dir=$(folder data-folder "${DATA_FILES[@]}")
   play_once folder "$game_dir"
   expect_jackpot "$game_dir/jackpot.odf"
-  [ -z "$(written "$home")" ] || fail "the home folder holds $(written "$home")"
+  [ "$(written "$home")" = ./.local ] || fail "the home folder holds $(written "$home")"
+  kept_one "$home"
   [ "$(written "$game_dir" | wc -l)" = 5 ] || fail "the data folder holds $(written "$game_dir")"
 }
 

@@ -5,7 +5,8 @@
 //
 // Environment (the web suite's tests set it): QUORVA_SITE (the built site),
 // QUORVA_SERVE (scripts/serve.sh), QUORVA_STAMP (the service worker's stamp),
-// QUORVA_SNAP and QUORVA_PNGCMP (tools of the ordinary build), QUORVA_DATA
+// QUORVA_SNAP and QUORVA_PNGCMP (tools of the ordinary build), QUORVA_GAME (its
+// game, for its replays), QUORVA_DATA
 // (the data files), QUORVA_NODE_MODULES (where playwright-core is installed),
 // QUORVA_CHROMIUM (optional: the browser, else chromium on PATH), QUORVA_OUT
 // (where the pictures are left to look at); QUORVA_WEB_CASE and
