@@ -722,6 +722,10 @@ SDL_Window* sdl::Window() { return win.window; }
 }  // namespace platform
 
 // In the sanitizer build: the message bus library that the window system
-// starts for input methods keeps one buffer it never frees; that is not the
-// game's to answer for.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// starts for input methods keeps one buffer it never frees, and the speech
+// library keeps the texts it printed (through the C library's vasprintf, the
+// frame its allocation is seen from) when it cannot reach its server; that is
+// not the game's to answer for, and the game's own code prints with neither.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libspeechd.so\nleak:__vasprintf_internal\n";
+}
