@@ -24,6 +24,7 @@
 #include "app/sessions.h"
 #include "app/watch.h"
 #include "platform/platform.h"
+#include "platform/sdl/speech.h"
 #include "present/file_names.h"
 #include "present/png.h"
 #include "present/report_names.h"
@@ -240,6 +241,7 @@ void Begin(int argc, char** argv) {
     sessions::Start(*platform::PlatformBackend().files, places.sessions, keep, played);
   }
   platform::StartBackend();
+  if (options.speak) platform::sdl::speech::Enable(true);
 }
 
 void Started() {

@@ -12,20 +12,23 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace app {
 
 const char* const kUsage =
-    "usage: quorva [--classic] [--keep N | --record FILE | --replay FILE [--picture OUT.png]\n"
-    "              [--notes OUT.txt] | --watch [FILE] | --help | --version]\n"
+    "usage: quorva [--classic] [[--speak] [--keep N | --record FILE] | --replay FILE [--picture OUT.png]\n"
+    "              [--notes OUT.txt] [--speech OUT.txt] | --watch [FILE] | --help | --version]\n"
     "\n"
     "  (no option)           play in the window, keeping the game as a session\n"
     "  --classic             play the classic game, whatever the settings file says\n"
+    "  --speak               and speak the table in words (F2 in the window turns speech on and off)\n"
     "  --keep N              keep the newest N sessions (0 keeps none), whatever the settings say\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
     "    --picture OUT.png   and write its last picture to OUT.png\n"
     "    --notes OUT.txt     and write the notes it played to OUT.txt, one a line\n"
+    "    --speech OUT.txt    and write what it said in words to OUT.txt, one sentence a line\n"
     "  --watch [FILE]        watch the recorded session FILE (the last session kept when none\n"
     "                        is named) in the window: Space pauses, Right goes on to the next\n"
     "                        play, Escape ends\n"
@@ -138,15 +141,27 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       if (!value(options.picture)) return false;
     } else if (arg == "--notes") {
       if (!value(options.notes)) return false;
+    } else if (arg == "--speech") {
+      if (!value(options.speech)) return false;
+    } else if (arg == "--speak") {
+      options.speak = true;
     } else {
       why = arg.size() > 0 && arg[0] == '-' ? "unknown option " + std::string(arg)
                                             : "unexpected argument " + std::string(arg);
       return false;
     }
   }
-  if (!replay && (!options.picture.empty() || !options.notes.empty())) {
-    why = std::string(options.picture.empty() ? "--notes" : "--picture") + " goes with --replay";
+  if (replay && options.speak) {
+    why = "--speak goes with the window, not with --replay (--speech FILE writes what it says)";
     return false;
+  }
+  if (!replay) {
+    for (const auto& [given, option] : {std::pair{&options.picture, "--picture"}, std::pair{&options.notes, "--notes"},
+                                        std::pair{&options.speech, "--speech"}})
+      if (!given->empty()) {
+        why = std::string(option) + " goes with --replay";
+        return false;
+      }
   }
   if (keep && (record || replay || watch)) {
     why = std::string("--keep goes with a game in the window, not with ") +
@@ -186,6 +201,10 @@ std::vector<Output> Outputs(const Options& options) {
     outputs.push_back({"--notes", options.notes, options.notes});
     outputs.push_back({"--notes", options.notes, TemporaryName(options.notes)});
   }
+  if (!options.speech.empty()) {
+    outputs.push_back({"--speech", options.speech, options.speech});
+    outputs.push_back({"--speech", options.speech, TemporaryName(options.speech)});
+  }
   if (options.mode == Options::Mode::kRecord && !options.recording.empty())
     outputs.push_back({"--record", options.recording, options.recording});
   return outputs;
@@ -193,7 +212,7 @@ std::vector<Output> Outputs(const Options& options) {
 
 }  // namespace
 
-// MendOutputsNeverOverOwnFiles: --picture, --notes and --record never write
+// MendOutputsNeverOverOwnFiles: --picture, --notes, --speech and --record never write
 // over the jackpot file, a data file or the recording being replayed.
 std::string OutputOverOwnFile(const Options& options, const std::vector<OwnFile>& own) {
   std::vector<OwnFile> files = own;

@@ -19,6 +19,8 @@ struct Options {
   std::string picture;    // --picture: the replay's last picture, as PNG
   std::string notes;      // --notes: the replay's notes, one a line
   bool classic = false;   // --classic: the settings file left alone for this run
+  std::string speech;     // --speech: the replay's sentences in words, one a line
+  bool speak = false;     // --speak: the window speaks the table (F2 switches it)
 };
 
 // The usage text, ending in a line end.

@@ -262,44 +262,56 @@ void CloseRecording() {
   recordingFile = File{};
 }
 
-// The notes of --notes, written one a line as they sound, into a file
-// beside the one asked for that takes its name only at a good end.
-std::FILE* notesFile = nullptr;
-std::string notesError;  // why the notes cannot be written, empty while they can
+// An output of lines (--notes, --speech), written as they come into a file
+// beside the one asked for, which takes the name only at a good end.
+struct LinesOut {
+  explicit LinesOut(const std::string* option) : path(option) {}
+  const std::string* path;  // the option's, empty when not asked for
+  std::FILE* file = nullptr;
+  std::string error;  // why the lines cannot be written, empty while they can
 
-std::string NotesPart() { return TemporaryName(outputs.notes); }
+  std::string Part() const { return TemporaryName(*path); }
 
-void WriteNote(const platform::headless::SoundedNote& n) {
-  if (!notesFile) return;
-  if (std::fprintf(notesFile, "%c %d %.2f\n", n.letter, n.frequency, n.start) < 0 && notesError.empty())
-    notesError = std::strerror(errno);
-}
-
-// MendOutputsOnlyOrdinaryFiles: false, with why, when the notes' file
-// cannot be made, as the outputs' check at the start refuses it.
-bool OpenNotes() {
-  if (notesFile) std::fclose(notesFile);
-  notesFile = nullptr;
-  notesError.clear();
-  if (outputs.notes.empty()) return true;
-  notesFile = OpenOutput(NotesPart(), notesError);
-  return notesFile != nullptr;
-}
-
-// Closes the notes' file; keeps it under its name (keep) or removes it.
-bool CloseNotes(bool keep) {
-  if (outputs.notes.empty()) return true;
-  if (notesFile) {
-    if (std::fclose(notesFile) != 0 && notesError.empty()) notesError = std::strerror(errno);
-    notesFile = nullptr;
-    std::error_code ec;
-    if (keep && notesError.empty()) {
-      std::filesystem::rename(FsPath(NotesPart()), FsPath(outputs.notes), ec);
-      if (ec) notesError = ec.message();
-    }
-    if (!keep || !notesError.empty()) std::filesystem::remove(FsPath(NotesPart()), ec);
+  void Write(const char* format, auto... values) {
+    if (file && std::fprintf(file, format, values...) < 0 && error.empty()) error = std::strerror(errno);
   }
-  return notesError.empty();
+
+  // MendOutputsOnlyOrdinaryFiles: false, with why, when the file beside the
+  // output cannot be made an ordinary file of its own.
+  bool Open() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    error.clear();
+    if (path->empty()) return true;
+    file = OpenOutput(Part(), error);
+    return file != nullptr;
+  }
+
+  // Closes the file; keeps it under its name (keep) or removes it.
+  bool Close(bool keep) {
+    if (path->empty()) return true;
+    if (file) {
+      if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+      file = nullptr;
+      std::error_code ec;
+      if (keep && error.empty()) {
+        std::filesystem::rename(FsPath(Part()), FsPath(*path), ec);
+        if (ec) error = ec.message();
+      }
+      if (!keep || !error.empty()) std::filesystem::remove(FsPath(Part()), ec);
+    }
+    return error.empty();
+  }
+};
+
+// The notes of --notes as they sound; the sentences of --speech as the game
+// tells them (the log's lines are not said, and not written).
+LinesOut notes(&outputs.notes), speech(&outputs.speech);
+
+void WriteNote(const platform::headless::SoundedNote& n) { notes.Write("%c %d %.2f\n", n.letter, n.frequency, n.start); }
+
+void WriteSentence(std::string_view text, platform::Telling kind) {
+  if (kind != platform::Telling::kLog) speech.Write("%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 // What the game made goes out only from a replay that kept to its recording.
@@ -312,7 +324,8 @@ void End(int status) {
       status != 0 && saveFailed &&
       std::any_of(before.begin(), before.end(), [](const auto& file) { return file.second.written || file.second.created; });
   if (recording::ReplayDiverged() || failedSave) {
-    CloseNotes(false);
+    notes.Close(false);
+    speech.Close(false);
     unflushed.clear();
     bool back = true;
     for (const auto& [path, snapshot] : before) {
@@ -342,10 +355,11 @@ void End(int status) {
         status = 1;
       }
     }
-    if (!CloseNotes(true)) {
-      std::fprintf(stderr, "quorva: cannot write %s: %s\n", outputs.notes.c_str(), notesError.c_str());
-      status = 1;
-    }
+    for (LinesOut* out : {&notes, &speech})
+      if (!out->Close(true)) {
+        std::fprintf(stderr, "quorva: cannot write %s: %s\n", out->path->c_str(), out->error.c_str());
+        status = 1;
+      }
   }
   if (exitAtEnd) std::exit(status);
   platform::headless::TheBackend().end(status);
@@ -392,13 +406,15 @@ int Start(const Options& options, bool exit, std::string& why) {
   platform::KeepEachPress(reader->settings().each);
   // Nothing of a replay reads the logs; its notes go out as they sound.
   platform::headless::KeepLogs(false);
-  if (!OpenNotes()) {
-    why = "cannot write " + NotesPart() + ": " + notesError;
-    CloseRecording();
-    return 1;
-  }
-  if (notesFile) platform::headless::OnNote(WriteNote);
+  for (LinesOut* out : {&notes, &speech})
+    if (!out->Open()) {
+      why = "cannot write " + out->Part() + ": " + out->error;
+      CloseRecording();
+      return 1;
+    }
+  if (notes.file) platform::headless::OnNote(WriteNote);
   backend = platform::headless::TheBackend();
+  backend.say = WriteSentence;
   files = *backend.files;
   files.open = OpenSnapshotted;
   files.write = WriteSnapshotted;

@@ -5,6 +5,7 @@
 #include "game/concoff.h"
 #include "game/spots.h"
 #include "game/stops.h"
+#include "game/words.h"
 #include "platform/platform.h"
 #include "present/pfnts.h"
 #include "present/report_names.h"
@@ -36,6 +37,7 @@ void WriteJackpot(int colour) {
 
 void WriteMessage(layout::Point at, int colour, std::string_view text) {
   Write(at, messageFont, colour, text);
+  platform::Tell(text);
 }
 
 bool Holds(int card, int number) {
@@ -89,6 +91,9 @@ constexpr Action kActions[13] = {
 // one to keep.
 bool started = false;
 
+// The cursor position the main loop read last, to tell a new place.
+int lastX = -1, lastY = -1;
+
 // MendSaveBeforeReport: an error report that ends the session after start-up
 // saves the jackpot first, unless the jackpot file is what failed. A save
 // failing here leaves the file as it was, and the report shown stays the one
@@ -114,6 +119,7 @@ void ClearGameState() {
   for (auto& slot : drawn) slot = 0;
   bet = bank = winnings = jackpot = Money{};
   mouseX = mouseY = leftPresses = 0;
+  lastX = lastY = -1;
   for (auto& v : spotX) v = 0;
   for (auto& v : spotY) v = 0;
   started = false;
@@ -143,11 +149,17 @@ void StartGame() {
   platform::ShowCursor();
   started = true;
   platform::SetReportHook(SaveBeforeReport);
+  TellAtRest();
   TellCheckpoint(kNoBalls);
 }
 
 bool MainLoopTurn() {
   platform::ReadMouse(mouseX, mouseY);
+  if (mouseX != lastX || mouseY != lastY) {
+    TellPlace(mouseX, mouseY);
+    lastX = mouseX;
+    lastY = mouseY;
+  }
   // Emulate this. QuirkPressesActAsOne: every left press since the last turn,
   // during an action too, counts as one press where the cursor is now.
   // Emulate this. QuirkRightButtonIgnored: only left presses are counted.
@@ -190,6 +202,7 @@ void ToggleCard(int card) {
   }
   DrawCardControls(card, cardOn[card]);
   UpdateBet();
+  TellCardSwitched(card);
   platform::ShowCursor();
 }
 
@@ -226,6 +239,7 @@ void TogglePick(int card, int number) {
     if (picks[card][slot] == number) {
       picks[card][slot] = 0;
       DrawSpotLabel(card, number, kBlack);
+      TellPick(card, number, false);
       return;
     }
   }
@@ -243,6 +257,7 @@ void TogglePick(int card, int number) {
     if (picks[card][slot] == 0) {
       picks[card][slot] = static_cast<std::int16_t>(number);
       DrawSpotLabel(card, number, kYellow);
+      TellPick(card, number, true);
       return;
     }
   }
@@ -293,6 +308,7 @@ void QuickPick(int card) {
     AnimateSpot(card, n, kYellow);
     platform::PlayNotes(pickNotes[slot]);
   }
+  TellQuickPick(card);
 }
 
 void WipeCard(int card) {
@@ -305,6 +321,7 @@ void WipeCard(int card) {
     }
   }
   for (int slot = 1; slot <= 6; ++slot) picks[card][slot] = 0;
+  TellWiped(card);
 }
 
 // --- the play ---------------------------------------------------------------------
@@ -372,6 +389,7 @@ void RunPlay() {
     WriteBank();
     // Told before the play is saved: a replay that diverges from its recording
     // here writes nothing over the jackpot file.
+    TellPlayOver(lastDraw);
     TellCheckpoint(lastDraw);
     // MendSaveAfterPlay: every accepted play is kept at once, so however the
     // session ends it loses at most the play in progress.
@@ -420,6 +438,7 @@ void DrawBalls() {
 
     const int numberX = restX - (n < 10 ? layout::ballOneDigitBack : layout::ballTwoDigitsBack);
     present::DrawFontText(numberX, layout::ballNumberY, messageFont, kRed, NumberText(n));
+    TellBall(i, n);
 
     for (int k = 1; k <= 4; ++k) {
       if (cardOn[k] != -1 || !Holds(k, n)) continue;
@@ -459,6 +478,7 @@ void PayWinnings() {
     // MendNoNegativeJackpotPrize: six matches never take money; with a
     // jackpot not above zero they pay nothing (and the reset below follows).
     prize[k] = matches < 6 ? kPrizes[matches] : jackpot > Money{} ? jackpot : Money{};
+    if (cardOn[k] == -1) TellCardResult(k, matches, prize[k]);
   }
   FillBand();
   // MendExactPrizeSum: summed exactly in money units, so a jackpot of any

@@ -1,6 +1,6 @@
 // The services the game takes from its machine: a 640 x 480 screen of 16
-// colours, notes, the clock, random numbers, the keyboard, the mouse and
-// files.
+// colours, notes, the clock, random numbers, the keyboard, the mouse, files
+// and text for assistive technology.
 //
 // Words: the machine is what the game runs on (a desktop with a window, a
 // browser's page, no screen at all for the tests); a backend is the table of
@@ -72,6 +72,12 @@
 //   title(text)       Shows the game's title (the window's title bar); may
 //                     be null. The page shows its pace and sound beside it
 //                     (core::Tempo, core::SoundOn).
+//   say(text, kind)   Hands a short sentence about the screen to the machine's
+//                     assistive technology (its screen reader, its speech),
+//                     after those handed before, in order; returns at once.
+//                     kind kPlace: a newer place replaces one not yet said;
+//                     kLog: kept for the player to read back, not said. May
+//                     be null on a machine without speech or a reader.
 //   end(status)       Closes the window and ends the program; never returns
 //                     (headless throws headless::Ended).
 //   files             The file calls below; the desktop's and the browser's
@@ -382,6 +388,18 @@ struct ReadTap {
 // before, when another, is released.
 void SetReadTap(const ReadTap* tap);
 
+// --- text for assistive technology -------------------------------------------------
+
+// What a sentence is to a machine that says it or shows it in words.
+enum class Telling {
+  kNews,   // said once, in order
+  kPlace,  // where the pointer is: a newer one replaces one not yet said
+  kLog,    // a line kept for the player to read back, not said
+};
+// Hands a sentence to the machine's assistive technology (see say in the
+// porting table); nothing where the backend has none.
+void Tell(std::string_view text, Telling kind = Telling::kNews);
+
 // --- the shell's own keys -------------------------------------------------------
 
 // The keys a shell may take for itself before the game sees them: Space, the
@@ -477,6 +495,7 @@ struct Backend {
   const Files* files;
   void (*warp)(int x, int y);
   void (*title)(const char* title);  // may be null
+  void (*say)(std::string_view text, Telling kind);
 };
 
 // Makes `backend` the one in use from now on. Core keeps its state (picture,

@@ -427,6 +427,10 @@ void Fatal(std::string_view error, std::string_view module) {
   core::ShowReport(error, module, core::reportAdviceShown ? advice : std::string());
   if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
   std::fflush(stderr);
+  // The report in words: its line, the advice (shown or not), the prompt.
+  std::string words = core::ReportLine(error, module) + ". ";
+  if (!advice.empty()) words += advice + (advice.back() == '.' ? " " : ". ");
+  Tell(words.append(core::kReportPrompt));
   if (core::EnsureOpen()) {
     // The report stays until a key goes down or the window is closed.
     core::Present();

@@ -20,6 +20,7 @@ play=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev
   libinih-dev  # the settings file's INI reader
+  libspeechd-dev  # --speak
 )
 build=(
   "${play[@]}"
@@ -52,13 +53,14 @@ tests=(
   # the Windows program's tests under Wine
   wine wine64
   icoutils  # wrestool, to read the resources of quorva.exe
+  speech-dispatcher  # its server, which the window test of --speak runs
 )
 # The Debian package cross-built for arm64 (make deb ARCH=arm64) and the
 # arm64 game's replay under qemu-user: Debian's cross toolchain and the arm64
 # development packages beside the machine's own (multiarch).
 arm64=(
   crossbuild-essential-arm64 qemu-user
-  libsdl2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libinih-dev:arm64
+  libsdl2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libinih-dev:arm64 libspeechd-dev:arm64
 )
 
 build_deps=false

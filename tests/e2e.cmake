@@ -72,6 +72,10 @@ if(QUORVA_SDL)
   set_property(TEST ${QUORVA_TEST_PREFIX}e2e_play_16bit APPEND PROPERTY ENVIRONMENT WANT_DEPTH=16)
   quorva_e2e(notes 800x600 60)
   quorva_e2e(keys 800x600 90)
+  # The window's speech through a speech server of the test's own.
+  quorva_e2e(speak 800x600 180)
+  # The keys' place outlined over the scaled picture.
+  quorva_e2e(ring 1280x1024 90)
   quorva_e2e(no_display none 60)
   quorva_e2e(options none 60)
   quorva_e2e(MendOutputsNeverOverOwnFiles none 60 own_files)

@@ -27,12 +27,17 @@ TEST(Options, EachModeTakesItsFiles) {
     Mode mode;
     const char *recording, *picture, *notes;
     int keep = -1;  // not given: as the settings file says
+    const char* speech = "";
+    bool speak = false;
   } cases[] = {
       {{}, Mode::kPlay, "", "", ""},
       {{"--record", "s.txt"}, Mode::kRecord, "s.txt", "", ""},
       {{"--replay", "s.txt"}, Mode::kReplay, "s.txt", "", ""},
       {{"--picture", "p.png", "--replay", "s.txt", "--notes", "n.txt"}, Mode::kReplay, "s.txt", "p.png",
        "n.txt"},
+      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", app::kKeptSessions, "w.txt"},
+      {{"--speak"}, Mode::kPlay, "", "", "", app::kKeptSessions, "", true},
+      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", app::kKeptSessions, "", true},
       {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
@@ -52,6 +57,8 @@ TEST(Options, EachModeTakesItsFiles) {
     EXPECT_EQ(options.picture, c.picture);
     EXPECT_EQ(options.notes, c.notes);
     EXPECT_EQ(options.keep, c.keep);
+    EXPECT_EQ(options.speech, c.speech);
+    EXPECT_EQ(options.speak, c.speak);
   }
 }
 
@@ -69,6 +76,8 @@ TEST(Options, AnythingElseIsRefusedWithItsReason) {
       {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
       {{"--picture", "p.png"}, "--picture goes with --replay"},
       {{"--record", "a", "--notes", "n.txt"}, "--notes goes with --replay"},
+      {{"--speech", "w.txt"}, "--speech goes with --replay"},
+      {{"--replay", "s.txt", "--speak"}, "--speak goes with the window, not with --replay (--speech FILE writes what it says)"},
       {{"--watch", "a", "--replay", "b"}, "--watch and --replay cannot go together"},
       {{"--watch", "--watch"}, "--watch is given twice"},
       {{"--watch", "a", "--picture", "p.png"}, "--picture goes with --replay"},

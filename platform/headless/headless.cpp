@@ -31,6 +31,7 @@ struct State {
   std::deque<Event> script;  // kept in time order
   std::vector<headless::SoundedNote> notes;
   std::vector<headless::CursorEvent> cursor;
+  std::vector<headless::Told> told;
   bool keepLogs = true;
   std::function<void(const headless::SoundedNote&)> noteSink;
   int frames = 0;
@@ -144,6 +145,10 @@ void Cursor(bool shown, bool visible) {
   if (TheState().keepLogs) TheState().cursor.push_back({shown, visible, TheState().now});
 }
 
+void Say(std::string_view text, Telling kind) {
+  if (TheState().keepLogs) TheState().told.push_back({std::string(text), kind});
+}
+
 void End(int status) { throw headless::Ended{status, core::ReportError(), core::ReportModule()}; }
 
 const Backend kHeadless = {
@@ -162,6 +167,7 @@ const Backend kHeadless = {
     .files = kDesktopFiles,
     .warp = nullptr,  // no pointer to show
     .title = nullptr,
+    .say = Say,
 };
 
 }  // namespace
@@ -227,6 +233,8 @@ void ClearNotes() { TheState().notes.clear(); }
 const std::vector<CursorEvent>& CursorLog() { return TheState().cursor; }
 void ClearCursorLog() { TheState().cursor.clear(); }
 int FramesShown() { return TheState().frames; }
+const std::vector<Told>& ToldLog() { return TheState().told; }
+void ClearToldLog() { TheState().told.clear(); }
 void OnWait(std::function<void(Wait, std::string_view)> hook) { core::OnWait(std::move(hook)); }
 
 

@@ -1,5 +1,6 @@
 // The headless backend's controls, for tests and tools: a virtual clock,
-// scripted presses and keys, a log of notes and of the cursor. The game
+// scripted presses and keys, a log of notes, of the cursor and of what was
+// told for assistive technology. The game
 // itself never includes this.
 //
 // The clock only moves when the game waits: Pause and PlayNotes advance it by
@@ -72,7 +73,7 @@ void ScriptClose(double time);
 // Whether scripted events are still to come.
 bool ScriptPending();
 
-// Whether the logs of notes and of the cursor are kept (as they are after
+// Whether the logs of notes, of the cursor and of what was told are kept (as they are after
 // Reset). A long run that reads neither turns them off, so its memory stays
 // the same at any length.
 void KeepLogs(bool keep);
@@ -85,6 +86,14 @@ void ClearNotes();
 const std::vector<CursorEvent>& CursorLog();
 void ClearCursorLog();
 int FramesShown();
+// The sentences told for assistive technology (platform::Tell), in order.
+struct Told {
+  std::string text;
+  platform::Telling kind;
+  bool operator==(const Told&) const = default;
+};
+const std::vector<Told>& ToldLog();
+void ClearToldLog();
 // Called whenever the game waits, before the clock moves: at every Pause,
 // every PlayNotes (with its notes) and every ShowFrame, with the picture as
 // it stands. Reset clears it.

@@ -26,6 +26,7 @@
 #include "platform/desktop_files.h"
 #include "platform/sdl/pads.h"
 #include "platform/sdl/sdl.h"
+#include "platform/sdl/speech.h"
 #include "platform/sdl/system.h"
 #include "platform/sdl/window_icon.h"
 
@@ -66,6 +67,11 @@ struct WindowState {
   int windowedWidth = 0, windowedHeight = 0;  // the size before fullscreen
   bool padsAsked = false;  // the pads are opened at the first wait
   std::string title = "Quorva";
+  // The ring round the place where the keys or a pad put the pointer, in
+  // game pixels, and that pixel; until the mouse moves elsewhere.
+  bool ringOn = false;
+  Rect ring;
+  int ringX = 0, ringY = 0;
 };
 
 WindowState win;
@@ -206,6 +212,83 @@ SDL_Rect Paint(Rect r) {
   return shown;
 }
 
+// --- the keys' place -----------------------------------------------------------
+
+// The ring's four sides in the window, round the place and clear of it: a
+// yellow band with black on both sides, so it shows on any colour.
+constexpr int kRingGap = 1;  // window pixels between the place and the ring
+
+struct RingSides {
+  SDL_Rect sides[4];
+  SDL_Rect bounds;
+};
+
+RingSides RingOf(const Rect& r, int inset, int width) {
+  const int scale = win.fit.scale, band = 2 * scale;
+  const int outset = kRingGap + band + 2 - inset;  // from the place's edge to the outside of this ring
+  const int x = win.fit.x + r.x * scale - outset, y = win.fit.y + r.y * scale - outset;
+  const int w = r.w * scale + 2 * outset, h = r.h * scale + 2 * outset;
+  return {{{x, y, w, width}, {x, y + h - width, w, width}, {x, y, width, h}, {x + w - width, y, width, h}},
+          {x, y, w, h}};
+}
+
+// Draws the ring over the picture just painted into the surface.
+void DrawRing() {
+  if (!win.ringOn) return;
+  SDL_Surface* s = win.surface;
+  const int band = 2 * win.fit.scale;
+  const RingSides outer = RingOf(win.ring, 0, band + 2), inner = RingOf(win.ring, 1, band);
+  SDL_FillRects(s, outer.sides, 4, SDL_MapRGB(s->format, 0, 0, 0));
+  SDL_FillRects(s, inner.sides, 4, SDL_MapRGB(s->format, 0xFF, 0xFF, 0x55));
+}
+
+// The window's rectangle the ring covers, clipped to the surface.
+SDL_Rect RingBounds() {
+  SDL_Rect b = RingOf(win.ring, 0, 1).bounds, all{0, 0, win.surface->w, win.surface->h}, out{};
+  SDL_IntersectRect(&b, &all, &out);
+  return out;
+}
+
+// The game pixels under a window rectangle, for painting them again.
+Rect GamePixelsUnder(const SDL_Rect& w) {
+  const int scale = win.fit.scale;
+  const int x1 = std::max(0, (w.x - win.fit.x) / scale - 1), y1 = std::max(0, (w.y - win.fit.y) / scale - 1);
+  const int x2 = std::min(kScreenWidth, (w.x + w.w - win.fit.x) / scale + 2);
+  const int y2 = std::min(kScreenHeight, (w.y + w.h - win.fit.y) / scale + 2);
+  return Rect{x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+}
+
+void PaintWindow();
+
+// Takes the ring away: the picture under it painted again.
+void HideRing() {
+  if (!win.ringOn) return;
+  win.ringOn = false;
+  if (!win.window || !win.surface || win.repaint) return;
+  SDL_Rect b = RingBounds();
+  // Black round the picture, where the ring may reach past it.
+  SDL_FillRect(win.surface, &b, SDL_MapRGB(win.surface->format, 0, 0, 0));
+  const Rect under = GamePixelsUnder(b);
+  if (!under.Empty()) Paint(under);
+  SDL_UpdateWindowSurfaceRects(win.window, &b, 1);
+}
+
+void ShowRing(int x, int y) {
+  HideRing();
+  for (const Rect& stop : core::PointerStops())
+    if (stop.x <= x && x < stop.x + stop.w && stop.y <= y && y < stop.y + stop.h) {
+      win.ring = stop;
+      win.ringOn = true;
+      break;
+    }
+  win.ringX = x;
+  win.ringY = y;
+  if (!win.ringOn || !win.window || !Surface() || win.repaint) return;
+  DrawRing();
+  SDL_Rect b = RingBounds();
+  SDL_UpdateWindowSurfaceRects(win.window, &b, 1);
+}
+
 void PaintWindow() {
   SDL_Surface* s = Surface();
   if (!s) return;
@@ -218,6 +301,7 @@ void PaintWindow() {
                              {right, win.fit.y, s->w - right, h}};
   SDL_FillRects(s, round, 4, SDL_MapRGB(s->format, 0, 0, 0));
   Paint(Rect{0, 0, kScreenWidth, kScreenHeight});
+  DrawRing();
   SDL_UpdateWindowSurface(win.window);
   win.repaint = false;
 }
@@ -229,7 +313,14 @@ void Present(Rect changed) {
     return;
   }
   const SDL_Rect out = Paint(changed);
-  if (out.w > 0) SDL_UpdateWindowSurfaceRects(win.window, &out, 1);
+  if (out.w <= 0) return;
+  // The picture painted over the ring: the ring again on top.
+  SDL_Rect ring = win.ringOn ? RingBounds() : SDL_Rect{}, both = out;
+  if (win.ringOn && SDL_HasIntersection(&out, &ring)) {
+    DrawRing();
+    SDL_UnionRect(&out, &ring, &both);
+  }
+  SDL_UpdateWindowSurfaceRects(win.window, &both, 1);
 }
 
 // --- input ---------------------------------------------------------------------
@@ -343,6 +434,12 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     core::PressSettingKey(e.keysym.sym == SDLK_F5 ? SettingKey::kSound : SettingKey::kPace);
     return;
   }
+  // F2: speech on and off. The window's own, as F12: no game key, no pause
+  // cut short, under the report too.
+  if (e.keysym.sym == SDLK_F2) {
+    sdl::speech::Toggle();
+    return;
+  }
   core::KeyDown(KeyCode(e.keysym));
 }
 
@@ -350,6 +447,12 @@ void HandleKey(const SDL_KeyboardEvent& e) {
 void MoveTo(int x, int y) {
   if (win.window && !win.surface) Surface();
   core::MoveMouseInWindow(win.fit, x, y);
+  // The mouse moved elsewhere than the keys put the pointer: no ring.
+  if (win.ringOn) {
+    int atX = 0, atY = 0;
+    core::MouseAt(atX, atY);
+    if (atX != win.ringX || atY != win.ringY) HideRing();
+  }
 }
 
 // The window is going away: it disappears, and core lets the game finish.
@@ -428,11 +531,14 @@ void ShowTitle();
 
 // The pointer moved by a key or a pad: the machine's pointer goes to the
 // middle of that game pixel, where a mouse move would put it back.
+// A ring round the place it went to, drawn over the
+// scaled picture and never into the game's, until the mouse moves elsewhere.
 void Warp(int x, int y) {
   if (!win.window || !Surface()) return;
   const int scale = win.fit.scale;
   SDL_WarpMouseInWindow(win.window, win.fit.x + x * scale + scale / 2,
                         win.fit.y + y * scale + scale / 2);
+  ShowRing(x, y);
 }
 
 bool Open() {
@@ -518,6 +624,7 @@ bool Open() {
 }
 
 void WaitFor(Wait, double until) {
+  sdl::speech::Pump();
   if (!win.window) return;
   // The pads are opened once the first picture is on the screen: looking
   // for them takes longer than the picture, and one plugged in already
@@ -609,6 +716,7 @@ void Title(const char* title) {
 }
 
 void End(int status) {
+  sdl::speech::Close();
   sdl::ClosePads();
   CloseAudio();
   if (win.shadow) SDL_FreeSurface(win.shadow);
@@ -643,6 +751,7 @@ const Backend kWindow = {
     .files = kDesktopFiles,
     .warp = Warp,
     .title = Title,
+    .say = sdl::speech::Say,
 };
 
 }  // namespace
@@ -654,6 +763,10 @@ SDL_Window* sdl::Window() { return win.window; }
 }  // namespace platform
 
 // In the sanitizer build: the message bus library that the window system
-// starts for input methods keeps one buffer it never frees; that is not the
-// game's to answer for.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// starts for input methods keeps one buffer it never frees, and the speech
+// library keeps the texts it printed (through the C library's vasprintf, the
+// frame its allocation is seen from) when it cannot reach its server; that is
+// not the game's to answer for, and the game's own code prints with neither.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libspeechd.so\nleak:__vasprintf_internal\n";
+}

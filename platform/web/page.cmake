@@ -1,13 +1,14 @@
-# cmake -DSOURCE=page.js -DSAVES=saves.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake:
+# cmake -DSOURCE=page.js -DSAVES=saves.js -DWORDS=words.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake:
 # writes the page's script from its template with the names of the data files
 # and the numbers of the input events taken from the C++ headers that the
 # game and the web backend read, so that both sides say them once, and the
-# code of the kept files (saves.js) written in; the lines that are only a
+# code of the kept files (saves.js) and of the table in words (words.js)
+# written in; the lines that are only a
 # comment are left out of what the page downloads.
 cmake_minimum_required(VERSION 3.23)  # the @...@ marks below taken as they are
-foreach(v SOURCE SAVES OUT NAMES EVENTS)
+foreach(v SOURCE SAVES WORDS OUT NAMES EVENTS)
   if(NOT ${v})
-    message(FATAL_ERROR "usage: cmake -DSOURCE=page.js -DSAVES=saves.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake")
+    message(FATAL_ERROR "usage: cmake -DSOURCE=page.js -DSAVES=saves.js -DWORDS=words.js -DOUT=FILE -DNAMES=file_names.h -DEVENTS=events.h -P page.cmake")
   endif()
 endforeach()
 
@@ -38,7 +39,7 @@ endif()
 list(JOIN events ", " events)
 
 file(READ ${SOURCE} page)
-foreach(mark DATA_FILES JACKPOT_FILE EVENTS SAVES)
+foreach(mark DATA_FILES JACKPOT_FILE EVENTS SAVES WORDS)
   if(NOT page MATCHES "@${mark}@")
     message(FATAL_ERROR "page.cmake: no @${mark}@ in ${SOURCE}")
   endif()
@@ -48,6 +49,8 @@ string(REPLACE "@JACKPOT_FILE@" "${jackpot}" page "${page}")
 string(REPLACE "@EVENTS@" "${events}" page "${page}")
 file(READ ${SAVES} saves)
 string(REPLACE "@SAVES@" "${saves}" page "${page}")
+file(READ ${WORDS} words)
+string(REPLACE "@WORDS@" "${words}" page "${page}")
 string(REGEX REPLACE "\n[ ]*//[^\n]*" "" page "${page}")
 file(WRITE ${OUT}.new "${page}")
 file(RENAME ${OUT}.new ${OUT})

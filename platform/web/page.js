@@ -3,7 +3,9 @@
 // plays its notes, queues the player's input and keeps the game's files in
 // the page's storage. Its handlers only queue and wake; the game reads the
 // queue when it waits. The bar beside the picture and the keys F11 and F12
-// are the page's own: the game never sees them.
+// are the page's own: the game never sees them. The table in words for a
+// screen reader (words.js) is written in before it by the build.
+@WORDS@
 (() => {
   const W = 640, H = 480;
   // The data files and the input events' numbers, written in by the build
@@ -290,6 +292,7 @@
       // F11, F12 and Tab (to the bar's buttons) are the page's own.
       if (e.key === "F11" || e.key === "F12" || e.key === "Tab") return;
       if (e.ctrlKey || e.metaKey || MODIFIERS.has(e.key)) return;  // the browser's own keys
+      if (e.key === "Tab") return;  // the focus's, to the bar and back
       e.preventDefault();
       // The arrows move the pointer, one place a key (with Shift a few
       // pixels, on while held); Enter and Space press where it is.
@@ -344,6 +347,7 @@
         view.hidden = false;
         bar.hidden = false;
         fit();
+        quorvaWords.back();
         return 1;
       },
       present(fb, x, y, w, h) {
@@ -386,6 +390,7 @@
         Object.assign(drawn, { x, y, on: true });
         placePointer();
       },
+      say: (text, kind) => quorvaWords.say(text, kind),
       // The data files and the kept files (read before the game started)
       // into the game's folder; 1 when the page's storage refuses to be
       // read, 2 when another tab or window of the page holds it, 3 when what
@@ -598,7 +603,7 @@
     const b = $(id);
     b.addEventListener("pointerdown", e => { e.preventDefault(); if (e.isPrimary && e.button === 0) act(); });
     b.addEventListener("keydown", e => {
-      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); e.stopPropagation(); act(); }
+      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); e.stopPropagation(); act(); quorvaWords.back(); }
     });
   }
   button("end", () => game?.key(KEY_ESCAPE));

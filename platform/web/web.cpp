@@ -57,6 +57,9 @@ EM_JS(void, JsSettings, (const char* title, int brisk, int sound), {
 EM_JS(void, JsHush, (), { Module.page.hush(); });
 EM_JS(void, JsCursor, (int visible), { Module.page.cursor(visible); });
 EM_JS(void, JsWarp, (int x, int y), { Module.page.warp(x, y); });
+EM_JS(void, JsSay, (const char* text, int length, int kind), {
+  Module.page.say(UTF8ToString(text, length), kind);
+});
 // 0 when the page's lasting storage holds the file now, 1 when it refuses, 2
 // when full; -1 while the browser writes it, and JsSaved then waits for the
 // outcome.
@@ -283,6 +286,9 @@ const Backend kWeb = {
     .files = &kWebFiles,
     .warp = [](int x, int y) { JsWarp(x, y); },
     .title = Title,
+    .say = [](std::string_view text, Telling kind) {
+      JsSay(text.data(), static_cast<int>(text.size()), static_cast<int>(kind));
+    },
 };
 
 }  // namespace

@@ -33,6 +33,16 @@ card2_spots=(317 24 478 196)
 band=(0 204 497 270)
 bank_text=(510 45 639 75)
 winnings_text=(510 125 639 155)
+# The ring the window draws round the place where the keys put the pointer
+# (over its picture, never in the game's), as the four boxes of its sides
+# for --except: ring_round X1 Y1 X2 Y2 for the place's box. Round card 1's
+# Quick Pick, round spot 11 of card 1.
+ring_round() {
+  echo "$(($1 - 6)) $(($2 - 6)) $(($3 + 6)) $(($2 - 1))" "$(($1 - 6)) $(($4 + 1)) $(($3 + 6)) $(($4 + 6))" \
+       "$(($1 - 6)) $(($2 - 6)) $(($1 - 1)) $(($4 + 6))" "$(($3 + 1)) $(($2 - 6)) $(($3 + 6)) $(($4 + 6))"
+}
+read -r -a ring_quick1 <<<"$(ring_round 22 74 65 113)"
+read -r -a ring_spot11 <<<"$(ring_round 72 94 105 126)"
 
 GAME_PID=
 GAME_WID=
@@ -358,6 +368,14 @@ press() {
 type_key() {
   xdotool windowfocus "$GAME_WID" 2>/dev/null || true
   xdotool key "$@"
+}
+
+# no_ring: the mouse moves onto the table's right panel, where nothing
+# changes, which takes away the ring the keys' place has.
+no_ring() {
+  geometry
+  xdotool mousemove --window "$GAME_WID" $((PICTURE_X + 600 * SCALE + SCALE / 2)) $((PICTURE_Y + 300 * SCALE + SCALE / 2))
+  sleep 0.3
 }
 
 # pointer_at X Y: the window's pointer is on the game's pixel (X, Y).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every output is written as an ordinary file of its own: --picture, --notes,
-# the notes' temporary file and --record, each in place of a link (to the
+# --speech, their temporary files and --record, each in place of a link (to the
 # jackpot file, to a file of the player's, to nowhere), a hard link (to the
 # jackpot file, to the recording being replayed, to a file of the player's)
 # or a named pipe, end at once with status 2 and a message naming the option
@@ -59,6 +59,8 @@ done <<'TABLE'
 --picture out.png out.png
 --notes out.txt out.txt
 --notes out.txt out.txt.part
+--speech out.txt out.txt
+--speech out.txt out.txt.part
 --record out.txt out.txt
 TABLE
 

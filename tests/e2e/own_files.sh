@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The program's outputs never write over its own files: --picture, --notes
-# and --record aimed at the jackpot file, a data file or the recording being
+# The program's outputs never write over its own files: --picture, --notes,
+# --speech and --record aimed at the jackpot file, a data file or the recording being
 # replayed (by its name, another path or a link) end with status 2 and a
 # message naming both, and leave the file as it was. A named pipe as the
 # recording is refused at once, as outputs.sh shows for every output.
@@ -30,6 +30,7 @@ while read -r what file; do
   for out in "$file" "./$file" "../own/$file"; do
     refused "$what" "$file" --replay session.txt --picture "$out"
     refused "$what" "$file" --replay session.txt --notes "$out"
+    refused "$what" "$file" --replay session.txt --speech "$out"
     refused "$what" "$file" --record "$out"
   done
 done <<'TABLE'
@@ -41,6 +42,7 @@ TABLE
 refused "the jackpot file" jackpot.odf --replay session.txt --picture link.odf
 refused "the recording being replayed" session.txt --replay session.txt --picture session.txt
 refused "the recording being replayed" session.txt --replay session.txt --notes ./session.txt
+refused "the jackpot file" jackpot.odf --replay session.txt --speech link.odf
 
 step "the installed game's jackpot file"
 home=$(folder own-home)

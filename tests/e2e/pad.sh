@@ -54,7 +54,7 @@ pad button right
 pad button down
 pointer_at 43 93
 pad button a
-wait_picture "$quick1" 30 --except "${card1_spots[@]}"
+wait_picture "$quick1" 30 --except "${card1_spots[@]}" "${ring_quick1[@]}"
 
 step "the stick leant right"
 pad stick 0.8 0
@@ -84,6 +84,7 @@ sleep 0.5
 
 step "B, on the controller plugged in again"
 sleep 0.5
+no_ring
 shot "$E2E_WORK/window.png"
 pad button b
 wait_exit 0 10

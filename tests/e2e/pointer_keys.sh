@@ -27,7 +27,7 @@ pressed=$(now_us)
 sleep 1
 type_key Right
 pointer_at 88 110
-wait_picture "$quick1" 30 --except "${card1_spots[@]}"
+wait_picture "$quick1" 30 --except "${card1_spots[@]}" "${ring_quick1[@]}" "${ring_spot11[@]}"
 took=$((($(now_us) - pressed) / 100000))
 step "the quick pick took $((took / 10)).$((took % 10)) s"
 # Six notes of 0.5 s, then six picks of a second's pause and a note each.
@@ -37,6 +37,7 @@ step "to Play and Enter"
 type_key Left Down Down Down Down Right Right
 pointer_at 558 437
 type_key Return
+no_ring
 wait_until 60 "end of the play" play_over "$played"
 sleep 0.5
 shot "$E2E_WORK/window.png"

@@ -18,10 +18,11 @@ wait_picture "$rest" 20
 
 step "Right, Down, Enter: a quick pick"
 type_key Right Down Return
-wait_picture "$quick" 40 --except "${card1_spots[@]}"
+wait_picture "$quick" 40 --except "${card1_spots[@]}" "${ring_quick1[@]}"
 
 step "Down the columns, across to Play, Enter: a play"
 type_key Down Down Down Down Right Right Return
+no_ring
 wait_until 60 "the end of the play" play_over "$played"
 sleep 0.5
 shot "$E2E_WORK/window.png"
