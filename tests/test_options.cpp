@@ -35,9 +35,9 @@ TEST(Options, EachModeTakesItsFiles) {
       {{"--replay", "s.txt"}, Mode::kReplay, "s.txt", "", ""},
       {{"--picture", "p.png", "--replay", "s.txt", "--notes", "n.txt"}, Mode::kReplay, "s.txt", "p.png",
        "n.txt"},
-      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", app::kKeptSessions, "w.txt"},
-      {{"--speak"}, Mode::kPlay, "", "", "", app::kKeptSessions, "", true},
-      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", app::kKeptSessions, "", true},
+      {{"--replay", "s.txt", "--speech", "w.txt"}, Mode::kReplay, "s.txt", "", "", -1, "w.txt"},
+      {{"--speak"}, Mode::kPlay, "", "", "", -1, "", true},
+      {{"--record", "s.txt", "--speak"}, Mode::kRecord, "s.txt", "", "", -1, "", true},
       {{"--replay", "--help"}, Mode::kReplay, "--help", "", ""},  // a file may be called that
       {{"--help"}, Mode::kHelp, "", "", ""},
       {{"-h", "--bogus"}, Mode::kHelp, "", "", ""},
