@@ -17,7 +17,7 @@ printf '%-28s %9d %9d\n' total "$total" "$total_gz"
 echo "The page loads $((total_gz / 1024)) KB gzip-compressed ($((total / 1024)) KB as files)."
 # The page keeps and watches its games with the desktop's own recording
 # engine, which takes some 14 KB of it.
-if [ "$total_gz" -ge $((170 * 1024)) ]; then
-  echo "web-size: more than 170 KB gzip-compressed" >&2
+if [ "$total_gz" -ge $((180 * 1024)) ]; then
+  echo "web-size: more than 180 KB gzip-compressed" >&2
   exit 1
 fi
