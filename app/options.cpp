@@ -66,8 +66,8 @@ std::string HelpText(bool installed, const std::string& folder, std::string_view
           "  sound = on | off\n"
           "  volume = 0 .. 100\n"
           "  keep = 0 .. 10000           the newest sessions kept (20 unless told; 0 keeps none)\n"
-          "In the window F5 switches the sound on or off and F6 the pace (not while the game is\n"
-          "recorded, as a kept session is); each change is kept in the file.\n"
+          "In the window F5 switches the sound on or off and F6 the pace (a recorded game, as a kept\n"
+          "session is, keeps its own: F6 sets the next game's); each change is kept in the file.\n"
           "Without the file, or with --classic, the game is the classic one.\n\n";
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";

@@ -14,6 +14,7 @@ Settings inUse;
 bool keepsFile = false;  // not with --classic
 bool (*fixedPace)() = nullptr;
 bool watching = false;
+bool nextBrisk = false;  // the pace the file holds for the next game
 
 void Say(const std::string& what) {
   std::fprintf(stderr, "quorva: %s: %s\n", place.path.c_str(), what.c_str());
@@ -50,11 +51,17 @@ void Pressed(platform::SettingKey key) {
     std::fprintf(stderr, "quorva: the pace stays %s, the watched session's\n", PaceWord(inUse.brisk));
     return;
   }
+  // A recorded game keeps its pace; the key still chooses the file's, which
+  // the next game starts with.
   if (fixedPace && fixedPace()) {
-    std::fprintf(stderr, "quorva: the pace stays %s while the game is recorded\n", PaceWord(inUse.brisk));
+    nextBrisk = !nextBrisk;
+    std::fprintf(stderr, "quorva: the pace is %s from the next game; this one is recorded at %s\n",
+                 PaceWord(nextBrisk), PaceWord(inUse.brisk));
+    Keep("pace", PaceWord(nextBrisk));
     return;
   }
   inUse.brisk = !inUse.brisk;
+  nextBrisk = inUse.brisk;
   ApplySettings(inUse);
   Keep("pace", PaceWord(inUse.brisk));
 }
@@ -80,6 +87,7 @@ void UseSettings(SettingsPlace where, bool classic, bool (*paceFixed)()) {
     inUse = TypedSettings(file, problems);
     for (const std::string& problem : problems) Say(problem);
   }
+  nextBrisk = inUse.brisk;
   ApplySettings(inUse);
   platform::SetSettingKeys(Pressed);
 }

@@ -246,8 +246,9 @@ TEST_F(Paces, ClassicIsTodaysGameWhateverTheFileSays) {
 
 // The sound key and the pace key: each changes the game at once and writes
 // its one key into the file, the rest of the file as it stands; while a
-// session is recorded or watched the pace key changes nothing; with
-// --classic nothing is written.
+// session is recorded the pace key changes only the file's pace, the next
+// game's; while one is watched it changes nothing; with --classic nothing is
+// written.
 TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
   const fs::path path = folder_.path() / "settings.ini";
   StartWith("[quorva]\nkeep = 7\nvolume = 30\n");
@@ -264,7 +265,11 @@ TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
   app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, [] { return true; });
   platform::core::PressSettingKey(platform::SettingKey::kPace);
   EXPECT_TRUE(app::SettingsInUse().brisk) << "the pace of a session being recorded";
-  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
+  EXPECT_EQ(platform::core::Tempo(), app::kBriskTempo);
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = classic\nsound = off\n") << "the next game's pace";
+  platform::core::PressSettingKey(platform::SettingKey::kPace);
+  EXPECT_TRUE(app::SettingsInUse().brisk);
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n") << "pressed again";
 
   app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, true, nullptr);
   platform::core::PressSettingKey(platform::SettingKey::kPace);

@@ -2,10 +2,10 @@
 # The settings file in the window: a brisk session with the sound off,
 # recorded, its title saying so; F5 switches the sound on (the device opens
 # only then) and writes the file, keeping a key the game does not know; F6
-# keeps the pace while recording. The recording names the pace and replays
+# keeps the recorded game's pace and writes the next game's. The recording names the pace and replays
 # exactly: the same last picture, jackpot file and notes, at the brisk pace.
 # A kept session names the brisk pace in its first line, as --record does,
-# and F6 keeps its pace too; a watch of the brisk session plays at its pace
+# and F6 keeps its pace too, writing the next game's; a watch of the brisk session plays at its pace
 # whatever the file says. Then F6 with keep = 0 (no recording) writes the
 # classic pace back, and --classic plays the classic game whatever the file
 # says, writing nothing.
@@ -57,9 +57,12 @@ eventually "after F5 the title is not Quorva — brisk" titled "Quorva — brisk
 [ "$(setting friend)" = kept ] || fail "the key the game does not know is gone: $(cat "$settings")"
 [ ! -e "$settings.tmp" ] || fail "the temporary file is left"
 type_key F6
-eventually "F6 said nothing" grep -q 'the pace stays brisk while the game is recorded' "$play.err"
+eventually "F6 said nothing" grep -q 'the pace is classic from the next game; this one is recorded at brisk' "$play.err"
 [ "$(title)" = "Quorva — brisk" ] || fail "F6 while recording changed the title to $(title)"
-[ "$(setting pace)" = brisk ] || fail "F6 while recording wrote the file: $(cat "$settings")"
+eventually "F6 while recording wrote no next pace into the file" set_to pace classic
+type_key F6
+eventually "F6 again said nothing" grep -q 'the pace is brisk from the next game' "$play.err"
+eventually "F6 again wrote no next pace into the file" set_to pace brisk
 
 step "a brisk play, with the sound on"
 press "${play_button[@]}"
@@ -105,10 +108,10 @@ start_game "$play"
 wait_window
 [ "$(title)" = "Quorva — brisk" ] || fail "the title is $(title)"
 type_key F6
-eventually "F6 said nothing in a kept session" grep -q 'the pace stays brisk while the game is recorded' "$play.err"
+eventually "F6 said nothing in a kept session" grep -q 'the pace is classic from the next game; this one is recorded at brisk' "$play.err"
 type_key Escape
 wait_exit 0 20
-[ "$(setting pace)" = brisk ] || fail "F6 in a kept session wrote the file: $(cat "$settings")"
+[ "$(setting pace)" = classic ] || fail "F6 in a kept session wrote no next pace: $(cat "$settings")"
 kept=$(ls "$sessions"/*.txt | tail -n 1)
 [ "$(head -n 1 "$kept")" = "quorva recording 3 pace brisk presses as-one" ] ||
   fail "the kept session begins with $(head -n 1 "$kept")"

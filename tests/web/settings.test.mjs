@@ -2,7 +2,7 @@
 // game, by the pointer or by Tab and Enter; they are kept in the page's
 // storage as the settings file and come back with the next visit, where the
 // brisk pace plays its notes a quarter as long (with keep = 0: a game kept as
-// a session holds its pace, and the pace button changes nothing there); the
+// a session holds its pace, and the pace button sets the next game's there); the
 // sound switched off before the page kept a settings file stays off.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
@@ -114,13 +114,14 @@ describe("the page's settings", () => {
     await startGame(page);
     assert.equal(await pressed(page, "sound"), "false");
     assert.equal(await page.title(), "Quorva \u2014 sound off");
-    // The game is kept as a session: the pace button changes nothing; the
-    // sound's, pressed after it, writes the settings file.
+    // The game is kept as a session: the pace button keeps this game's pace
+    // and writes the next game's; the sound's, pressed after it, writes the
+    // settings file too.
     await page.click("#pace");
     await page.click("#sound");
     await waitFor(page, "the sound on", () => document.getElementById("sound").ariaPressed === "true");
     assert.equal(await pressed(page, "pace"), "false", "the pace of a kept session");
-    assert.equal(await storedSettings(page), "[quorva]\nsound = on\n");
+    assert.deepEqual((await storedSettings(page)).split("\n").sort(), ["", "[quorva]", "pace = brisk", "sound = on"]);
     await page.close();
   });
 });
