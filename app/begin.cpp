@@ -213,6 +213,7 @@ void Begin(int argc, char** argv) {
       UseSettings(PlayersSettings(), options.classic, nullptr);
       UseSessionSettings(watch::Settings().brisk, watch::Settings().each);
       platform::StartBackend();
+      SpeakWith(platform::sdl::speech::Enable, options.speak);
       return;
     }
     case Options::Mode::kRecord:
@@ -241,7 +242,7 @@ void Begin(int argc, char** argv) {
     sessions::Start(*platform::PlatformBackend().files, places.sessions, keep, played);
   }
   platform::StartBackend();
-  if (options.speak) platform::sdl::speech::Enable(true);
+  SpeakWith(platform::sdl::speech::Enable, options.speak);
 }
 
 void Started() {

@@ -22,7 +22,7 @@ const char* const kUsage =
     "\n"
     "  (no option)           play in the window, keeping the game as a session\n"
     "  --classic             play the classic game, whatever the settings file says\n"
-    "  --speak               and speak the table in words (F2 in the window turns speech on and off)\n"
+    "  --speak               and speak the table in words, for this run (see speech below)\n"
     "  --keep N              keep the newest N sessions (0 keeps none), whatever the settings say\n"
     "  --record FILE         play in the window and write every input the game reads to FILE\n"
     "  --replay FILE         replay the recorded session FILE without a window, exactly\n"
@@ -64,10 +64,12 @@ std::string HelpText(bool installed, const std::string& folder, std::string_view
           "  pace = classic | brisk      brisk plays every note, pause and roll four times as fast\n"
           "  presses = as-one | each     each counts every press made during an action, in turn\n"
           "  sound = on | off\n"
+          "  speech = off | on           on speaks the table in words in the window (--speak: this run)\n"
           "  volume = 0 .. 100\n"
           "  keep = 0 .. 10000           the newest sessions kept (20 unless told; 0 keeps none)\n"
-          "In the window F5 switches the sound on or off and F6 the pace (a recorded game, as a kept\n"
-          "session is, keeps its own: F6 sets the next game's); each change is kept in the file.\n"
+          "In the window F5 switches the sound on or off, F2 the speech, and F6 the pace (a recorded\n"
+          "game, as a kept session is, keeps its own: F6 sets the next game's); each change is kept\n"
+          "in the file.\n"
           "Without the file, or with --classic, the game is the classic one.\n\n";
   text += installed ? "Started here, it keeps its jackpot in the save folder "
                     : "Started here, it keeps its jackpot in the data folder ";

@@ -15,6 +15,7 @@ bool keepsFile = false;  // not with --classic
 bool (*fixedPace)() = nullptr;
 bool watching = false;
 bool nextBrisk = false;  // the pace the file holds for the next game
+void (*speaker)(bool on) = nullptr;
 
 void Say(const std::string& what) {
   std::fprintf(stderr, "quorva: %s: %s\n", place.path.c_str(), what.c_str());
@@ -44,6 +45,14 @@ void Pressed(platform::SettingKey key) {
     inUse.sound = !inUse.sound;
     ApplySettings(inUse);
     Keep("sound", inUse.sound ? "on" : "off");
+    return;
+  }
+  // Speech changes nothing of the game: it goes on and off while a session
+  // is recorded or watched too.
+  if (key == platform::SettingKey::kSpeech) {
+    inUse.speech = !inUse.speech;
+    if (speaker) speaker(inUse.speech);
+    Keep("speech", inUse.speech ? "on" : "off");
     return;
   }
   // A recording holds one pace from its first line to its end.
@@ -90,6 +99,12 @@ void UseSettings(SettingsPlace where, bool classic, bool (*paceFixed)()) {
   nextBrisk = inUse.brisk;
   ApplySettings(inUse);
   platform::SetSettingKeys(Pressed);
+}
+
+void SpeakWith(void (*speak)(bool on), bool forRun) {
+  speaker = speak;
+  if (forRun) inUse.speech = true;
+  if (speaker && inUse.speech) speaker(true);
 }
 
 void UseSessionSettings(bool brisk, bool each) {

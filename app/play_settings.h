@@ -1,6 +1,6 @@
 // The settings of a run: read from the player's settings file at start,
-// handed to the machine as values, changed by its two keys (the sound, the
-// pace) and written back at once.
+// handed to the machine as values, changed by its keys (the sound, the
+// pace, the speech) and written back at once.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,11 @@ struct SettingsPlace {
 // While `paceFixed` says so (a session being recorded), the pace key
 // changes nothing and says why; null: never.
 void UseSettings(SettingsPlace place, bool classic, bool (*paceFixed)());
+// The window's speech, once it can speak: on now when the file says so or
+// `forRun` (--speak, for this run and not written); the speech key turns it
+// on and off through `speak` from then on (without one, the key only writes
+// the file).
+void SpeakWith(void (*speak)(bool on), bool forRun);
 // The pace and presses of a watched session, for this run: in use at once,
 // never written to the file, and the pace key changes nothing.
 void UseSessionSettings(bool brisk, bool each);

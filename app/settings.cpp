@@ -98,6 +98,7 @@ Settings TypedSettings(const SettingsFile& file, std::vector<std::string>& probl
   either("pace", PaceWord(false), PaceWord(true), settings.brisk);
   either("presses", PressesWord(false), PressesWord(true), settings.each);
   either("sound", "off", "on", settings.sound);
+  either("speech", "off", "on", settings.speech);
   // A key whose value is a whole number from 0 to `most`.
   auto number = [&](const char* key, int most, int& into) {
     const std::string* value = file.Get(key);

@@ -54,6 +54,7 @@ struct Settings {
   bool sound = true;   // sound = on | off
   int volume = 100;    // volume = 0 .. 100
   int keep = kKeptSessions;  // keep = 0 .. 10000: the newest sessions kept (--keep wins)
+  bool speech = false;  // speech = off | on: the window speaks the table in words (--speak: on for the run)
   bool operator==(const Settings&) const = default;
   bool Classic() const { return *this == Settings{}; }
 };

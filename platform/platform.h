@@ -266,10 +266,11 @@ void SetSound(bool on, int volume);
 // takes the oldest: its place, and a count of 1.
 void KeepEachPress(bool each);
 inline constexpr std::size_t kMostKeptPresses = 16;
-// The machine's two keys that change its pace and its sound (the window's
-// F6 and F5, the page's buttons). They go to no key buffer and cut no pause;
-// `pressed` is called with each (nothing happens while it is unset).
-enum class SettingKey { kSound, kPace };
+// The machine's keys that change its pace, its sound and its speech (the
+// window's F6, F5 and F2; the page's buttons, for the first two). They go to
+// no key buffer and cut no pause; `pressed` is called with each (nothing
+// happens while it is unset).
+enum class SettingKey { kSound, kPace, kSpeech };
 void SetSettingKeys(void (*pressed)(SettingKey key));
 // What the machine shows as the game's title (the window's title bar, the
 // page's bar and title).

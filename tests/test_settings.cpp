@@ -63,6 +63,9 @@ TEST(SettingsFile, WhatTheGameTakesFromEachFile) {
        {"pace = fast is neither classic nor brisk; it stays classic",
         "sound = yes is neither off nor on; it stays on",
         "volume = 101 is no whole number from 0 to 100; it stays 100"}},
+      {"speech on", "[quorva]\nspeech = on\n", &DiskFiles(), {.speech = true}, {}},
+      {"speech that is neither", "[quorva]\nspeech = loud\n", &DiskFiles(), classic,
+       {"speech = loud is neither off nor on; it stays off"}},
       {"volumes at the ends and beyond", "[quorva]\nvolume = 0\n", &DiskFiles(), {.volume = 0}, {}},
       {"a volume that is no number", "[quorva]\nvolume = 5x\n", &DiskFiles(), classic, {"volume = 5x"}},
       {"a negative volume", "[quorva]\nvolume = -1\n", &DiskFiles(), classic, {"volume = -1"}},
@@ -244,7 +247,7 @@ TEST_F(Paces, ClassicIsTodaysGameWhateverTheFileSays) {
   ExpectGolden("play");
 }
 
-// The sound key and the pace key: each changes the game at once and writes
+// The sound, speech and pace keys: each changes the game at once and writes
 // its one key into the file, the rest of the file as it stands; while a
 // session is recorded the pace key changes only the file's pace, the next
 // game's; while one is watched it changes nothing; with --classic nothing is
@@ -261,6 +264,36 @@ TEST_F(Paces, TheKeysChangeTheGameAndWriteTheFile) {
   EXPECT_FALSE(platform::core::SoundOn());
   EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
   EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+
+  // The speech key: the window's speech switched through what it was given,
+  // --speak on for the run alone, and the file written at each press.
+  static std::vector<bool> spoken;
+  spoken.clear();
+  const auto speak = [](bool on) { spoken.push_back(on); };
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, nullptr);
+  app::SpeakWith(speak, false);
+  EXPECT_TRUE(spoken.empty()) << "off in the file and without --speak";
+  platform::core::PressSettingKey(platform::SettingKey::kSpeech);
+  EXPECT_TRUE(app::SettingsInUse().speech);
+  EXPECT_EQ(spoken, std::vector<bool>{true});
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\nspeech = on\n");
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, nullptr);
+  spoken.clear();
+  app::SpeakWith(speak, false);
+  EXPECT_EQ(spoken, std::vector<bool>{true}) << "the file's speech, at the next start";
+  platform::core::PressSettingKey(platform::SettingKey::kSpeech);
+  EXPECT_EQ(spoken, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\nspeech = off\n");
+  app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, true, nullptr);
+  spoken.clear();
+  app::SpeakWith(speak, true);
+  EXPECT_EQ(spoken, std::vector<bool>{true}) << "--speak with --classic";
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\nspeech = off\n") << "--speak writes nothing";
+  platform::core::PressSettingKey(platform::SettingKey::kSpeech);
+  EXPECT_EQ(spoken, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ReadText(path), "[quorva]\nkeep = 8\npace = brisk\nsound = off\nspeech = off\n") << "--classic, then the key";
+  WriteText(path, "[quorva]\nkeep = 8\npace = brisk\nsound = off\n");
+  app::SpeakWith(nullptr, false);
 
   app::UseSettings({&DiskFiles(), platform::Folder::kSave, "settings.ini", nullptr}, false, [] { return true; });
   platform::core::PressSettingKey(platform::SettingKey::kPace);

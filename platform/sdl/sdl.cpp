@@ -434,10 +434,10 @@ void HandleKey(const SDL_KeyboardEvent& e) {
     core::PressSettingKey(e.keysym.sym == SDLK_F5 ? SettingKey::kSound : SettingKey::kPace);
     return;
   }
-  // F2: speech on and off. The window's own, as F12: no game key, no pause
-  // cut short, under the report too.
+  // F2: speech on and off, a setting as F5 and F6 are, and like them no
+  // game key and no pause cut short; under the report too.
   if (e.keysym.sym == SDLK_F2) {
-    sdl::speech::Toggle();
+    core::PressSettingKey(SettingKey::kSpeech);
     return;
   }
   core::KeyDown(KeyCode(e.keysym));

@@ -15,8 +15,6 @@ namespace platform::sdl::speech {
 // once.
 void Enable(bool on);
 bool Enabled();
-// The key's work: on when off, off when on.
-void Toggle();
 // The backend's say.
 void Say(std::string_view text, Telling kind);
 // At every wait: the next sentence once the one before it is spoken.

@@ -5,7 +5,8 @@
 # card 1's Quick Pick, then Play, then F2 (speech off: it says so, and says
 # nothing more), F2 again (on), Escape. What the server received is the
 # replay's --speech of the same recording, with the speech key's own words
-# where F2 was pressed; F2 reached no key buffer. A second game, with no
+# where F2 was pressed; F2 reached no key buffer, and kept the speech in the
+# settings file, which the recording does not name. A second game, with no
 # server to be found, plays on and says so once on standard error.
 source "$(dirname "$0")/lib.sh"
 
@@ -74,6 +75,8 @@ type_key Left
 sleep 1
 type_key Escape
 wait_exit 0 10
+grep -qx "speech = on" "$play/settings.ini" || fail "F2 did not keep the speech: $(cat "$play/settings.ini")"
+! grep -qi speech "$session" || fail "the recording names the speech: $(head -n 1 "$session")"
 
 step "the same sentences as the replay's"
 (cd "$replay" && "$QUORVA" --replay "$session" --speech "$E2E_WORK/replayed.txt") >"$E2E_WORK/replay.out" 2>&1 ||
