@@ -118,13 +118,6 @@ Settings TypedSettings(const SettingsFile& file, std::vector<std::string>& probl
   return settings;
 }
 
-void PutSettings(const Settings& settings, SettingsFile& file) {
-  file.Set("pace", PaceWord(settings.brisk));
-  file.Set("presses", PressesWord(settings.each));
-  file.Set("sound", settings.sound ? "on" : "off");
-  file.Set("volume", std::to_string(settings.volume));
-}
-
 std::string SettingsTitle(const Settings& settings) {
   std::vector<std::string> parts;
   if (settings.brisk) parts.push_back("brisk");

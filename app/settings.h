@@ -56,13 +56,10 @@ struct Settings {
   int keep = kKeptSessions;  // keep = 0 .. 10000: the newest sessions kept (--keep wins)
   bool speech = false;  // speech = off | on: the window speaks the table in words (--speak: on for the run)
   bool operator==(const Settings&) const = default;
-  bool Classic() const { return *this == Settings{}; }
 };
 // The settings the keys of [quorva] give; a key with a value it does not
 // take keeps its default and is said in `problems`.
 Settings TypedSettings(const SettingsFile& file, std::vector<std::string>& problems);
-// The four keys of the settings into the file.
-void PutSettings(const Settings& settings, SettingsFile& file);
 // The words of a setting's value as the file writes them.
 const char* PaceWord(bool brisk);
 const char* PressesWord(bool each);

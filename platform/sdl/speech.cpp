@@ -51,8 +51,6 @@ void Enable(bool on) {
   }
 }
 
-bool Enabled() { return enabled; }
-
 void Say(std::string_view text, Telling kind) {
   if (enabled && kind != Telling::kLog) Queue(text, kind == Telling::kPlace);
 }

@@ -14,7 +14,6 @@ namespace platform::sdl::speech {
 // Without a speech service the game plays on, and standard error says why
 // once.
 void Enable(bool on);
-bool Enabled();
 // The backend's say.
 void Say(std::string_view text, Telling kind);
 // At every wait: the next sentence once the one before it is spoken.
