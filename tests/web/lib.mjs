@@ -170,9 +170,9 @@ export async function canvasPng(page, name) {
   return file;
 }
 
-// The page's kept jackpot as hex (null when none): IndexedDB's copy, else
-// the one an earlier build kept in localStorage.
-export const storedJackpot = page => page.evaluate(async () => {
+// A file of the page's storage as the page keeps it (IndexedDB's database
+// quorva, store files): its bytes, or null when it holds none.
+export const storedFile = (page, name) => page.evaluate(async name => {
   const db = await new Promise((ok, fail) => {
     const r = indexedDB.open("quorva", 1);
     r.onupgradeneeded = () => r.result.createObjectStore("files");
@@ -180,14 +180,38 @@ export const storedJackpot = page => page.evaluate(async () => {
     r.onerror = () => fail(r.error);
   });
   const bytes = await new Promise((ok, fail) => {
-    const r = db.transaction("files").objectStore("files").get("jackpot.odf");
+    const r = db.transaction("files").objectStore("files").get(name);
     r.onsuccess = () => ok(r.result);
     r.onerror = () => fail(r.error);
   });
   db.close();
-  if (bytes === undefined) return localStorage.getItem("quorva:jackpot.odf");
-  return Array.from(bytes, b => b.toString(16).padStart(2, "0")).join("");
-});
+  return bytes === undefined ? null : Array.from(bytes);
+}, name);
+
+// Puts `bytes` into the page's storage as the file `name`.
+export const keepFile = (page, name, bytes) => page.evaluate(async ([name, bytes]) => {
+  const db = await new Promise((ok, fail) => {
+    const r = indexedDB.open("quorva", 1);
+    r.onupgradeneeded = () => r.result.createObjectStore("files");
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => fail(r.error);
+  });
+  await new Promise((ok, fail) => {
+    const t = db.transaction("files", "readwrite");
+    t.objectStore("files").put(Uint8Array.from(bytes), name);
+    t.oncomplete = ok;
+    t.onabort = () => fail(t.error);
+  });
+  db.close();
+}, [name, Array.from(bytes)]);
+
+// The page's kept jackpot as hex (null when none): IndexedDB's copy, else
+// the one an earlier build kept in localStorage.
+export const storedJackpot = async page => {
+  const bytes = await storedFile(page, "jackpot.odf");
+  if (bytes === null) return page.evaluate(() => localStorage.getItem("quorva:jackpot.odf"));
+  return bytes.map(b => b.toString(16).padStart(2, "0")).join("");
+};
 // The page's storage emptied of every kept file and setting; with `hex`, a
 // jackpot kept as an earlier build kept it (localStorage, in hex).
 export const clearSaves = (page, hex) => page.evaluate(async hex => {

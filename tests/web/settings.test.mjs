@@ -7,42 +7,16 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import path from "node:path";
-import { useBrowser, clearSaves, ended, newPage, out, startGame, waitFor } from "./lib.mjs";
+import { useBrowser, clearSaves, ended, keepFile, newPage, out, startGame, storedFile, waitFor } from "./lib.mjs";
 
 useBrowser();
 
-// The settings file as the page's storage holds it.
-const storedSettings = page => page.evaluate(async () => {
-  const db = await new Promise((ok, fail) => {
-    const r = indexedDB.open("quorva", 1);
-    r.onupgradeneeded = () => r.result.createObjectStore("files");
-    r.onsuccess = () => ok(r.result);
-    r.onerror = () => fail(r.error);
-  });
-  const bytes = await new Promise((ok, fail) => {
-    const r = db.transaction("files").objectStore("files").get("settings.ini");
-    r.onsuccess = () => ok(r.result);
-    r.onerror = () => fail(r.error);
-  });
-  db.close();
-  return bytes === undefined ? null : new TextDecoder().decode(bytes);
-});
-// Puts a settings file into the page's storage, as the page keeps one.
-const storeSettings = (page, text) => page.evaluate(async text => {
-  const db = await new Promise((ok, fail) => {
-    const r = indexedDB.open("quorva", 1);
-    r.onupgradeneeded = () => r.result.createObjectStore("files");
-    r.onsuccess = () => ok(r.result);
-    r.onerror = () => fail(r.error);
-  });
-  await new Promise((ok, fail) => {
-    const t = db.transaction("files", "readwrite");
-    t.objectStore("files").put(new TextEncoder().encode(text), "settings.ini");
-    t.oncomplete = ok;
-    t.onerror = () => fail(t.error);
-  });
-  db.close();
-}, text);
+// The settings file as the page's storage holds it, and put there.
+const storedSettings = async page => {
+  const bytes = await storedFile(page, "settings.ini");
+  return bytes === null ? null : new TextDecoder().decode(Uint8Array.from(bytes));
+};
+const storeSettings = (page, text) => keepFile(page, "settings.ini", new TextEncoder().encode(text));
 const pressed = (page, id) => page.getAttribute(`#${id}`, "aria-pressed");
 // The start of every note the page schedules, on its audio clock.
 const countNotes = () => {

@@ -7,28 +7,15 @@ import path from "node:path";
 import { describe } from "node:test";
 import {
   useBrowser, CARD1_QUICK, PLAY_BUTTON, TIME_OF_DAY, base, browser, canvasPng, chromium, clearSaves, differs, env,
-  findChromium, gameFolder, headless, hex, launchArgs, newPage, press, processesOf, rest, startGame,
+  findChromium, gameFolder, headless, hex, keepFile, launchArgs, newPage, press, processesOf, rest, startGame,
   storedJackpot, test, waitFor, work,
 } from "./lib.mjs";
 
 useBrowser();
 
 // Puts `hex` in IndexedDB as the jackpot file, as this build keeps it.
-const keepInDb = (page, hexValue) => page.evaluate(async h => {
-  const db = await new Promise((ok, fail) => {
-    const r = indexedDB.open("quorva", 1);
-    r.onupgradeneeded = () => r.result.createObjectStore("files");
-    r.onsuccess = () => ok(r.result);
-    r.onerror = () => fail(r.error);
-  });
-  await new Promise((ok, fail) => {
-    const t = db.transaction("files", "readwrite");
-    t.objectStore("files").put(Uint8Array.from(h.match(/../g), b => parseInt(b, 16)), "jackpot.odf");
-    t.oncomplete = ok;
-    t.onabort = () => fail(t.error);
-  });
-  db.close();
-}, hexValue);
+const keepInDb = (page, hexValue) =>
+  keepFile(page, "jackpot.odf", Uint8Array.from(hexValue.match(/../g) ?? [], b => parseInt(b, 16)));
 
 // Starts the game: "report" once it shows a report, "table" once it rests.
 async function startUntil(page, lines) {
