@@ -118,7 +118,10 @@ describe("the page's storage", () => {
         await rest(page, 2);
         await press(page, PLAY_BUTTON);
         if (end === "close") {
-          await page.waitForTimeout(700);  // the balls roll
+          // Under way: its first ball has landed (a fixed wait could end before a
+          // loaded machine had even taken the press).
+          await waitFor(page, "the play under way", () => quorvaWords.watch.said.some(t => t.startsWith("Ball 1:")),
+                        null, 30000);
           await context.close();
         } else {
           await rest(page, 3);
