@@ -40,19 +40,22 @@ void Keep(const char* key, const std::string& value) {
   Say("the settings cannot be written (" + why + "); the game goes on with them");
 }
 
+// MendSettingKeptBeforeShown: each change is written before it shows, so
+// once the title or the page's bar shows it the settings file holds it (the
+// page's storage writes late: a reload at once found the old value).
 void Pressed(platform::SettingKey key) {
   if (key == platform::SettingKey::kSound) {
     inUse.sound = !inUse.sound;
-    ApplySettings(inUse);
     Keep("sound", inUse.sound ? "on" : "off");
+    ApplySettings(inUse);
     return;
   }
   // Speech changes nothing of the game: it goes on and off while a session
   // is recorded or watched too.
   if (key == platform::SettingKey::kSpeech) {
     inUse.speech = !inUse.speech;
-    if (speaker) speaker(inUse.speech);
     Keep("speech", inUse.speech ? "on" : "off");
+    if (speaker) speaker(inUse.speech);
     return;
   }
   // A recording holds one pace from its first line to its end.
@@ -71,8 +74,8 @@ void Pressed(platform::SettingKey key) {
   }
   inUse.brisk = !inUse.brisk;
   nextBrisk = inUse.brisk;
-  ApplySettings(inUse);
   Keep("pace", PaceWord(inUse.brisk));
+  ApplySettings(inUse);
 }
 
 }  // namespace

@@ -13,11 +13,18 @@ import {
 useBrowser();
 
 describe("the page's bar and its rest", () => {
-  test("the bar: the picture, the sound off and kept so, hurry, the end", async () => {
+  test("MendSettingKeptBeforeShown: the bar: the picture, the sound off and kept so, hurry, the end", async () => {
     const { page } = await newPage(() => {
       window.notesStarted = 0;
       const start = OscillatorNode.prototype.start;
       OscillatorNode.prototype.start = function (...a) { ++window.notesStarted; return start.apply(this, a); };
+      // The order of the storage's completed writes and the bar's changes.
+      window.order = [];
+      const complete = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, "oncomplete");
+      Object.defineProperty(IDBTransaction.prototype, "oncomplete", {
+        ...complete,
+        set(f) { complete.set.call(this, f && (e => { window.order.push("kept"); return f(e); })); },
+      });
     }, HITS_TIME_OF_DAY);
     await clearSaves(page);
     await page.reload();
@@ -36,8 +43,18 @@ describe("the page's bar and its rest", () => {
     await waitFor(page, "out of fullscreen", () => document.fullscreenElement === null);
     assert.equal(await page.evaluate(() => window.quorva.state), "resting");
 
+    // The button shows the sound off only once the storage holds it, so a
+    // reload at once finds it off.
+    await page.evaluate(() => {
+      window.order = [];
+      new MutationObserver(() => window.order.push(`shown ${document.getElementById("sound").ariaPressed}`))
+        .observe(document.getElementById("sound"), { attributeFilter: ["aria-pressed"] });
+    });
     await page.click("#sound");
     await waitFor(page, "the sound off", () => document.getElementById("sound").ariaPressed === "false");
+    const order = await page.evaluate(() => window.order);
+    assert.ok(order.indexOf("kept") >= 0 && order.indexOf("kept") < order.indexOf("shown false"),
+              `kept before it shows: ${order}`);
     await page.reload();
     const t0 = Date.now();
     await startGame(page);
