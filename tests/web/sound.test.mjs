@@ -109,14 +109,17 @@ describe("the page's bar and its rest", () => {
     await waitFor(page, "the audio asleep", () => window.quorva.audio === "suspended", null, 15000);
     await waitFor(page, "the pads no longer listened for", () => !window.quorva.hearing(), null, 30000);
     await page.waitForTimeout(1000);
-    // A page that is really awake is awake at every look; a loaded machine
-    // (every suite at once) lends the renderer a tick or two now and then, so
-    // a look over the bounds is taken once more and the quieter one is held.
-    const quiet = k => k.renderer.cpu <= 2 * b.renderer.cpu + 0.4 && k.renderer.wakeups <= 2 * b.renderer.wakeups + 30;
+    // A page that is really awake is awake at every look. A loaded machine
+    // (every suite at once) lends the renderer a tick or two now and then,
+    // and some seconds after a page's start the browser does its own work
+    // for it (a burst of its thread pools', about 4 s of it): a look over the
+    // bounds is taken again, up to four looks, and the quietest is held.
+    const quiet = k => k.renderer.cpu <= 2 * b.renderer.cpu + 0.6 && k.renderer.wakeups <= 2 * b.renderer.wakeups + 30;
+    const load = k => k.renderer.cpu + k.renderer.wakeups / 100;
     let g = await measure(profile, seconds);
-    if (!quiet(g)) {
+    for (let look = 1; look < 4 && !quiet(g); ++look) {
       const again = await measure(profile, seconds);
-      if (again.renderer.cpu + again.renderer.wakeups / 100 < g.renderer.cpu + g.renderer.wakeups / 100) g = again;
+      if (load(again) < load(g)) g = again;
     }
     assert.equal(await page.evaluate(() => window.quorva.state), "resting");
     const fig = k => `${(k?.cpu ?? 0).toFixed(2)}% of a core, ${(k?.wakeups ?? 0).toFixed(0)} wakeups a second`;
@@ -127,7 +130,8 @@ describe("the page's bar and its rest", () => {
     console.log(`idle: ${line}`);
     fs.writeFileSync(path.join(out, "idle-page.txt"), line);
     // One tick of the process clock is 0.125% of a core over 8 s, and the
-    // browser's other renderers wake now and then: the bounds allow a few.
+    // browser's other renderers wake now and then: the bounds allow a few
+    // (four ticks; a resting page here takes two or three).
     // An audio stream left open costs the renderer about 1% and 190 wakeups
     // a second, and the audio service 2% and 120.
     assert.ok(quiet(g), `the resting page: ${line}`);

@@ -108,7 +108,7 @@ describe("the table in words", () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), "sound");
     const before = await page.getAttribute("#sound", "aria-pressed");
     await page.keyboard.press("Enter");
-    assert.notEqual(await page.getAttribute("#sound", "aria-pressed"), before, "Enter worked the button");
+    await waitFor(page, "Enter working the button", b => document.getElementById("sound").ariaPressed !== b, before);
     assert.equal(await page.evaluate(() => document.activeElement.id), "view");
     const count = (await said(page)).length;
     await page.keyboard.press("ArrowRight");
