@@ -26,7 +26,7 @@ wait_startup
 press "${card1_quick[@]}"
 wait_picture "$picked" 30 --except "${card1_spots[@]}"
 press "${play_button[@]}"
-sleep 0.5
+wait_until 10 "the play under way" play_begun "$picked"
 "$QUORVA_WMCLOSE" "$GAME_WID" || fail "cannot send the close request"
 wait_exit 0 3
 [ "$(jackpot_units "$play/jackpot.odf")" -eq 5000100 ] || fail "jackpot saved as $(jackpot_units "$play/jackpot.odf")"

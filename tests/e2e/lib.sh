@@ -338,6 +338,16 @@ report_and_advice() {
     [ "$(count 7 "$E2E_WORK/last.png" 0 40 639 70)" -gt 100 ]
 }
 
+# play_begun PICKED: whether last.png shows a play under way on the table of
+# the headless game's picture PICKED (card 1's spots left out: the window's
+# quick pick had its own time): anything else drawn since, a ball or the bet
+# taken from the bank. For wait_until 10 "the play under way" play_begun
+# PICKED, so that a close or a key meant for the play does not come before
+# a loaded machine has taken the press of Play.
+play_begun() {
+  [ "$(differs "$1" "$E2E_WORK/last.png" --except "${card1_spots[@]}")" != 0 ]
+}
+
 # play_over PLAYED: whether the play shown in last.png is over, as in the
 # headless game's picture PLAYED: the Play button raised again and the
 # winnings written. For wait_until 60 "the end of the play" play_over PLAYED.

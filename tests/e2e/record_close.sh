@@ -22,7 +22,8 @@ press "${card1_quick[@]}"
 wait_picture "$picked" 30 --except "${card1_spots[@]}"
 step "a play, closed while its balls roll"
 press "${play_button[@]}"
-sleep 2.3
+wait_until 10 "the play under way" play_begun "$picked"
+sleep 1.5  # among the balls' notes
 "$QUORVA_WMCLOSE" "$GAME_WID" || fail "cannot send the close request"
 wait_exit 0 3
 exec 3>&-
