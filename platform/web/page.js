@@ -338,7 +338,20 @@
     // word (a log-out, a shutdown, a tab discarded): the play in progress
     // is settled at once and kept, and the game goes on.
     // A watch has nothing to keep: it goes on.
-    m.onVisibility = () => { if (document.visibilityState === "hidden" && recorded === null) push(EV_RUSH, 0, 0); };
+    m.onVisibility = () => {
+      if (document.visibilityState !== "hidden") { showUnseen(); return; }
+      if (recorded === null) push(EV_RUSH, 0, 0);
+    };
+    // A hidden page puts nothing on its canvas: the picture it drew is shown
+    // whole when the page is seen again. Putting each frame of the rest of
+    // the play on the canvas was most of a hidden page's settling, so its
+    // play is kept that much sooner.
+    const showUnseen = () => {
+      if (!m.unseen) return;
+      m.unseen = false;
+      ctx.putImageData(image, 0, 0);
+      show(0, 0, W, H);
+    };
     m.onFreeze = () => { if (recorded === null) push(EV_RUSH, 0, 0); };
 
     m.page = {
@@ -355,6 +368,7 @@
         const pal = m.palette;
         for (let row = y; row < y + h; ++row)
           for (let i = row * W + x, end = i + w; i < end; ++i) rgba[i] = pal[fb[i] & 15];
+        if (document.visibilityState === "hidden") { m.unseen = true; return; }
         ctx.putImageData(image, 0, 0, x, y, w, h);
         show(x, y, w, h);
       },
@@ -441,6 +455,7 @@
       },
       ended(status) {
         m.alive = false;
+        showUnseen();
         if (m.recorded === null) window.QuorvaSessions?.ended();
         if (m.release) m.release();
         removeEventListener("keydown", m.onKey);

@@ -18,10 +18,10 @@ useBrowser();
 // A fresh page in the middle of a play (card 1's quick pick, then Play, the
 // balls rolling), and the folder NAME where the headless game played the
 // same presses to their end.
-async function duringAPlay(name) {
+async function duringAPlay(name, initScript) {
   const dir = gameFolder(name);
-  headless(name, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
-  const { page } = await newPage();
+  const expected = headless(name, dir, ["press", ...CARD1_QUICK, "20", "press", ...PLAY_BUTTON, "40"]);
+  const { page } = await newPage(initScript);
   await clearSaves(page);
   await startGame(page);
   await press(page, CARD1_QUICK);
@@ -29,7 +29,7 @@ async function duringAPlay(name) {
   await press(page, PLAY_BUTTON);
   await page.waitForTimeout(700);  // the balls are rolling
   assert.equal(await page.evaluate(() => window.quorva.state), "running");
-  return { dir, page };
+  return { dir, page, expected };
 }
 
 describe("the game in the browser", () => {
@@ -165,20 +165,32 @@ describe("the game in the browser", () => {
 
   // A page the browser hides or freezes may be ended without another event:
   // the play in progress is settled at once and kept, and the game goes on.
+  // A hidden page puts nothing on its canvas until it is seen again, and then
+  // shows the whole picture it drew meanwhile.
+  const seen = visibility => {
+    Object.defineProperty(document, "visibilityState", { value: visibility, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  const countPuts = () => {
+    window.puts = 0;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...a) { ++window.puts; return put.apply(this, a); };
+  };
   for (const c of [
-    { name: "hidden", hide: () => {
-      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
-      document.dispatchEvent(new Event("visibilitychange"));
-    } },
-    { name: "frozen", hide: () => document.dispatchEvent(new Event("freeze")) },
+    { name: "hidden", hide: seen, as: "hidden", puts: 0 },
+    { name: "frozen", hide: () => document.dispatchEvent(new Event("freeze")), puts: undefined },
   ]) {
     test(`MendWebKeepsThePlayInHand: a page ${c.name} during a play keeps the play at once and plays on`, async () => {
-      const { dir, page } = await duringAPlay(`rushed-${c.name}`);
-      await page.evaluate(c.hide);
+      const { dir, page, expected } = await duringAPlay(`rushed-${c.name}`, countPuts);
+      await page.evaluate(() => { window.puts = 0; });
+      await page.evaluate(c.hide, c.as);
       // The roll alone takes seconds; settled, the play is kept at once.
       await rest(page, 3);
       assert.equal(await storedJackpot(page), hex(path.join(dir, "jackpot.odf")));
       assert.equal(await page.evaluate(() => window.quorva.state), "resting", "the game goes on");
+      if (c.puts !== undefined) assert.equal(await page.evaluate(() => window.puts), c.puts, "put on the canvas while hidden");
+      await page.evaluate(seen, "visible");
+      assert.equal(differs(expected, await canvasPng(page, `rushed-${c.name}`)), 0, "the picture once seen");
       await page.close();
     });
   }
