@@ -7,9 +7,10 @@
 #               program under Wine
 JOBS ?= $(shell nproc)
 # Tests at once: most of them wait (on a window, a browser, Wine, the game's
-# real seconds) rather than work, so four more than the cores; not many more,
-# since some of them time notes and frames.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 4 )))
+# real seconds) rather than work, so four more than the cores, and at least
+# twelve (on two cores the suite then takes 12 minutes, not 16); not many
+# more, since some of them time notes and frames.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 4 )); echo $$(( j > 12 ? j : 12 )))
 # The build folders of CMakePresets.json: the presets "default", "sanitize",
 # "web", "play" and "windows". Dependencies built from source (FreeType's
 # source package; SDL2 and libpng for Windows) are shared by them in

@@ -28,7 +28,7 @@ wait_startup
 wait_picture "$rest" 10
 expect_asleep "at rest after the start-up"
 press "${card1_quick[@]}"
-wait_picture "$picked" 30 --except "${card1_spots[@]}"
+wait_until 30 "card 1's quick pick" quick_picked "$picked"
 sleep 4  # the quick pick's notes end
 expect_asleep "at rest after a quick pick"
 type_key Escape

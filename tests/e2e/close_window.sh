@@ -24,7 +24,7 @@ start_game "$play"
 wait_window
 wait_startup
 press "${card1_quick[@]}"
-wait_picture "$picked" 30 --except "${card1_spots[@]}"
+wait_until 30 "card 1's quick pick" quick_picked "$picked"
 press "${play_button[@]}"
 wait_until 10 "the play under way" play_begun "$picked"
 "$QUORVA_WMCLOSE" "$GAME_WID" || fail "cannot send the close request"

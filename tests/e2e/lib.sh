@@ -338,14 +338,35 @@ report_and_advice() {
     [ "$(count 7 "$E2E_WORK/last.png" 0 40 639 70)" -gt 100 ]
 }
 
+# labels CARD COLOUR PNG: the numbers of the card's spots with labels in that
+# colour.
+labels() {
+  local entry out=()
+  for entry in $("$QUORVA_PNGCMP" --labels "$@"); do out+=("${entry%%:*}"); done
+  echo "${out[*]}"
+}
+
+# quick_picked PICKED: whether last.png shows card 1's quick pick over, as in
+# the headless game's picture PICKED: six spots picked (their numbers come
+# from the clock) and the rest of the table the same, the Quick Pick button
+# raised again. The table before the press differs from PICKED only in its
+# spots, so this does not pass before a loaded machine has taken the press.
+# For wait_until 30 "card 1's quick pick" quick_picked PICKED.
+quick_picked() {
+  local picks
+  picks=($(labels 1 14 "$E2E_WORK/last.png"))
+  [ "${#picks[@]}" -eq 6 ] && [ "$(differs "$1" "$E2E_WORK/last.png" --except "${card1_spots[@]}")" = 0 ]
+}
+
 # play_begun PICKED: whether last.png shows a play under way on the table of
-# the headless game's picture PICKED (card 1's spots left out: the window's
-# quick pick had its own time): anything else drawn since, a ball or the bet
-# taken from the bank. For wait_until 10 "the play under way" play_begun
-# PICKED, so that a close or a key meant for the play does not come before
-# a loaded machine has taken the press of Play.
+# the headless game's picture PICKED: its bank box written again, the bet
+# taken, the surest sign on the screen that the game is inside the play (the
+# whole table compared was once seen to differ with no play begun, on a
+# heavily loaded server). For wait_until 10 "the play under way" play_begun
+# PICKED, so that a close meant for the play does not come before a loaded
+# machine has begun it.
 play_begun() {
-  [ "$(differs "$1" "$E2E_WORK/last.png" --except "${card1_spots[@]}")" != 0 ]
+  [ "$(differs "$1" "$E2E_WORK/last.png" 518 50 605 75)" != 0 ]
 }
 
 # play_over PLAYED: whether the play shown in last.png is over, as in the

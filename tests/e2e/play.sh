@@ -30,14 +30,6 @@ on=$E2E_WORK/card2-on.png picked=$E2E_WORK/picked.png unpicked=$E2E_WORK/unpicke
 quick2=$E2E_WORK/quick2.png quick1=$E2E_WORK/quick1.png played=$E2E_WORK/played.png
 [ "$(differs "$rest" "$on" 518 78 598 100)" -gt 0 ] || fail "the headless stake did not change"
 
-# labels CARD COLOUR PNG: the numbers of the card's spots with labels in that
-# colour.
-labels() {
-  local entry out=()
-  for entry in $("$QUORVA_PNGCMP" --labels "$@"); do out+=("${entry%%:*}"); done
-  echo "${out[*]}"
-}
-
 start_game "$play"
 wait_window
 wait_startup
